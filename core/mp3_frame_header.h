@@ -1,0 +1,26 @@
+// The 4-byte header of an MPEG audio frame: version, layer, bitrate, sample rate, channels, length.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace tovarel {
+
+struct Mp3FrameHeader {
+    std::uint8_t version = 0;   // 10 = MPEG-1, 20 = MPEG-2, 25 = MPEG-2.5
+    std::uint8_t layer = 0;     // 1, 2 or 3
+    std::uint32_t bitrate = 0;  // bits per second
+    std::uint32_t sampleRate = 0;
+    std::uint8_t channels = 0;  // 1 or 2
+    bool padded = false;
+    std::uint32_t frameLength = 0;     // bytes, header included
+    std::uint32_t samplesPerFrame = 0; // per channel
+};
+
+// Reads the header at `data` (at least 4 bytes). None when it is not a valid frame header: no
+// sync word, a reserved version, layer, bitrate or rate, or the free-format bitrate (whose frame
+// length cannot be known from the header).
+std::optional<Mp3FrameHeader> parseMp3FrameHeader(const std::uint8_t* data, std::size_t size);
+
+} // namespace tovarel

@@ -1,0 +1,58 @@
+// The rule that picks the folder a source file's sounds are written to.
+#include "core/output_folder.h"
+
+#include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/user_folders.h"
+
+#include <cerrno>
+
+namespace tovarel {
+namespace {
+
+// Another program may claim the probed name between our existence test and our creation.
+constexpr int kProbeAttempts = 8;
+
+std::string baseInFolder(const std::string& folder, std::string_view subFolder, std::string_view name) {
+    const std::string outputFolder = platform::joinPath(folder, subFolder);
+    platform::createFolder(outputFolder);
+    return platform::joinPath(outputFolder, name);
+}
+
+} // namespace
+
+bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeName) {
+    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
+        const std::string candidate = firstFreeName(base);
+        platform::File probe = platform::File::createNew(candidate);
+        if (probe) {
+            probe.close();
+            platform::removeFile(candidate);
+            return true;
+        }
+        if (probe.error() != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
+                             const FirstFreeName& firstFreeName) {
+    std::string base(platform::withoutExtension(sourcePath));
+    if (canCreateOutputAt(base, firstFreeName))
+        return base;
+    const std::string name(platform::fileNamePart(base));
+    if (const auto documents = platform::documentsFolder()) {
+        base = baseInFolder(*documents, subFolder, name);
+        if (canCreateOutputAt(base, firstFreeName))
+            return base;
+    }
+    if (const auto programFolder = platform::programFolder()) {
+        base = baseInFolder(*programFolder, subFolder, name);
+        canCreateOutputAt(base, firstFreeName);
+    }
+    return base;
+}
+
+} // namespace tovarel

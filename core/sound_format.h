@@ -1,0 +1,89 @@
+// The sound format and sample-rate codes of SWF sound tags and FLV audio tags.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tovarel {
+
+// The 4-bit SoundFormat field. SWF movies use 0 to 6; FLV numbers the same formats the same way
+// and adds its own. The gaps are reserved codes.
+enum class SoundFormat : std::uint8_t {
+    PcmNative = 0,        // uncompressed, platform byte order (little-endian in practice)
+    Adpcm = 1,            // SWF ADPCM
+    Mp3 = 2,
+    PcmLittleEndian = 3,
+    Nellymoser16k = 4,    // Nellymoser at 16000 Hz, whatever the rate code says
+    Nellymoser8k = 5,     // Nellymoser at 8000 Hz, whatever the rate code says
+    Nellymoser = 6,       // Nellymoser at the rate of the rate code
+    G711ALaw = 7,
+    G711MuLaw = 8,
+    // 9: reserved
+    Aac = 10,
+    Speex = 11,
+    // 12, 13: reserved
+    Mp38k = 14,
+    DeviceSpecific = 15,
+};
+
+// The 2-bit SoundRate field: code -> Hz.
+inline constexpr std::array<std::uint32_t, 4> kSampleRateOfCode = {
+    5512,  // 0 (not 5513 or 5500)
+    11025, // 1
+    22050, // 2
+    44100, // 3
+};
+
+// Human-readable name of each 4-bit format code, for listings.
+inline constexpr std::array<std::string_view, 16> kSoundFormatNames = {
+    "PCM (native byte order)", // 0
+    "ADPCM",                   // 1
+    "MP3",                     // 2
+    "PCM (little-endian)",     // 3
+    "Nellymoser 16 kHz",       // 4
+    "Nellymoser 8 kHz",        // 5
+    "Nellymoser",              // 6
+    "G.711 A-law",             // 7
+    "G.711 mu-law",            // 8
+    "reserved (9)",            // 9
+    "AAC",                     // 10
+    "Speex",                   // 11
+    "reserved (12)",           // 12
+    "reserved (13)",           // 13
+    "MP3 8 kHz",               // 14
+    "device-specific",         // 15
+};
+
+// The packed sound-format byte of DefineSound, SoundStreamHead (its second byte) and FLV audio
+// tags, most significant bits first: format (4), rate code (2), sample size (1), sound type (1).
+struct SoundFormatByte {
+    std::uint8_t format = 0;
+    std::uint8_t rateCode = 0;
+    bool sixteenBit = false;
+    bool stereo = false;
+
+    static constexpr SoundFormatByte parse(std::uint8_t byte) {
+        return {static_cast<std::uint8_t>(byte >> 4), static_cast<std::uint8_t>((byte >> 2) & 3),
+                (byte & 2) != 0, (byte & 1) != 0};
+    }
+};
+
+// True for the formats an SWF sound can be extracted from (0 to 6).
+constexpr bool isSwfSoundFormatHandled(std::uint8_t format) { return format <= 6; }
+
+// True for the three Nellymoser formats.
+constexpr bool isNellymoser(std::uint8_t format) { return format >= 4 && format <= 6; }
+
+// Sample rate of an SWF sound: fixed for formats 4 and 5, otherwise from the rate code.
+constexpr std::uint32_t swfSampleRate(std::uint8_t format, std::uint8_t rateCode) {
+    if (format == static_cast<std::uint8_t>(SoundFormat::Nellymoser16k))
+        return 16000;
+    if (format == static_cast<std::uint8_t>(SoundFormat::Nellymoser8k))
+        return 8000;
+    return kSampleRateOfCode[rateCode & 3];
+}
+
+constexpr std::string_view soundFormatName(std::uint8_t format) { return kSoundFormatNames[format & 15]; }
+
+} // namespace tovarel

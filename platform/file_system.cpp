@@ -1,0 +1,109 @@
+// Files and folders as a whole: existence, deletion, renaming, copying, folder creation.
+#include "platform/file_system.h"
+
+#include "platform/file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tovarel::platform {
+namespace {
+
+constexpr std::size_t kCopyChunk = 1 << 20;
+
+bool statPath(const std::string& path, struct stat& st) {
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+bool fileExists(const std::string& path) {
+    struct stat st {};
+    if (statPath(path, st))
+        return true;
+    // A dangling link still occupies its name.
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISDIR(st.st_mode);
+}
+
+bool regularFileExists(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st) && S_ISREG(st.st_mode);
+}
+
+bool removeFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
+
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without RENAME_NOREPLACE: a hard link also refuses an existing name.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool copyToNewFile(const std::string& from, const std::string& to) {
+    File in = File::openRead(from);
+    if (!in)
+        return false;
+    File out = File::createNew(to);
+    if (!out)
+        return false;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
+    bool ok = true;
+    for (;;) {
+        const auto n = in.read(buffer.get(), kCopyChunk);
+        if (!n) {
+            ok = false;
+            break;
+        }
+        if (*n == 0)
+            break;
+        if (!out.write(buffer.get(), *n)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = out.close() && ok;
+    if (!ok)
+        removeFile(to);
+    return ok;
+}
+
+bool createFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
+    return errno == EEXIST && directoryExists(path);
+}
+
+bool createFolders(const std::string& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return directoryExists(path);
+}
+
+std::optional<std::string> canonicalPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return std::string(resolved.get());
+}
+
+} // namespace tovarel::platform

@@ -1,0 +1,34 @@
+// Files and folders as a whole: existence, deletion, renaming, copying, folder creation.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tovarel::platform {
+
+// True when the path names anything the system can describe (files and folders alike).
+bool fileExists(const std::string& path);
+// True when the path names a folder (following symbolic links).
+bool directoryExists(const std::string& path);
+// True when the path names a regular file (following symbolic links).
+bool regularFileExists(const std::string& path);
+
+// Deletes a file; false when it could not be deleted.
+bool removeFile(const std::string& path);
+
+// Renames `from` to `to` only when `to` does not exist yet: an existing file is never replaced,
+// even when another program creates it at the same moment.
+bool renameNoReplace(const std::string& from, const std::string& to);
+
+// Copies `from` to the new name `to`; fails when `to` exists. A failed copy leaves no `to` behind.
+bool copyToNewFile(const std::string& from, const std::string& to);
+
+// Creates one folder; an existing folder is fine.
+bool createFolder(const std::string& path);
+// Creates a folder and every missing folder above it; an existing folder is fine.
+bool createFolders(const std::string& path);
+
+// The absolute path with every link, "." and ".." resolved; none when the path does not exist.
+std::optional<std::string> canonicalPath(const std::string& path);
+
+} // namespace tovarel::platform

@@ -1,0 +1,33 @@
+// SWF tag type codes: the high 10 bits of a tag header. Only the codes this program reads or
+// writes are named; the gaps are other tags, skipped by their length.
+#pragma once
+
+#include <cstdint>
+
+namespace tovarel {
+
+enum class SwfTag : std::uint16_t {
+    End = 0,
+    ShowFrame = 1,
+    // 2 to 8: shapes, objects, buttons, JPEG tables
+    SetBackgroundColor = 9,
+    // 10 to 13: fonts, text, actions
+    DefineSound = 14,
+    StartSound = 15,
+    // 16, 17
+    SoundStreamHead = 18,
+    SoundStreamBlock = 19,
+    // 20 to 25
+    PlaceObject2 = 26,
+    // 27 to 38
+    DefineSprite = 39,
+    // 40 to 44
+    SoundStreamHead2 = 45,
+};
+
+// Tag headers: 16 bits, type << 6 | length; a length field of 63 means a 32-bit length follows.
+inline constexpr unsigned kSwfTagLengthBits = 6;
+inline constexpr std::uint16_t kSwfTagShortLengthMask = 0x3F;
+inline constexpr std::uint16_t kSwfTagLongLength = 0x3F;
+
+} // namespace tovarel

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds Tovarel and runs every test: once in a normal build, once under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+set -euo pipefail
+top=$(cd "$(dirname "$0")" && pwd)
+cd "$top"
+
+scripts/install-deps.sh
+jobs=$(nproc)
+# Warnings are errors when CI is set.
+werror=$([ -n "${CI:-}" ] && echo ON || echo OFF)
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "build (RelWithDebInfo)"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_WERROR=$werror --log-level=WARNING
+cmake --build build/test
+step "tests"
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAREL_SANITIZE=ON -DTOVAREL_WERROR=$werror \
+  -DTOVAREL_BUILD_BENCHMARKS=OFF --log-level=WARNING
+cmake --build build/sanitize
+step "tests under sanitizers"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+step "all tests passed"

@@ -1,0 +1,52 @@
+// Parsing the command line: commands, options, paths, usage errors.
+#include "cli/command_line.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace tovarel::cli {
+namespace {
+
+TEST(CommandLineTest, InfoTakesJsonAndPaths) {
+    const auto parsed = parseCommandLine({"info", "a.swf", "--json", "--", "--odd.swf", "-"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, Command::Info);
+    EXPECT_TRUE(parsed.options->json);
+    EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.swf", "--odd.swf", "-"}));
+}
+
+TEST(CommandLineTest, UsageErrors) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{}, "missing command"},
+        {{"extract", "a.swf"}, "unknown command 'extract'"},
+        {{"info"}, "no PATH given"},
+        {{"info", "--json"}, "no PATH given"},
+        {{"info", "--jsn", "a.swf"}, "unknown option '--jsn'"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parseCommandLine(c.arguments);
+        EXPECT_FALSE(parsed.options);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
+int exitStatusOf(const std::string& arguments) {
+    const int status = std::system((std::string(TOVAREL_CLI_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(CommandLineTest, ExitStatusesOfTheProgram) {
+    EXPECT_EQ(exitStatusOf("--help"), 0);
+    EXPECT_EQ(exitStatusOf("--version"), 0);
+    EXPECT_EQ(exitStatusOf(""), 2);
+    EXPECT_EQ(exitStatusOf("info"), 2);
+    EXPECT_EQ(exitStatusOf("info --bogus x.swf"), 2);
+    EXPECT_EQ(exitStatusOf("info /nonexistent/x.swf"), 1);
+}
+
+} // namespace
+} // namespace tovarel::cli

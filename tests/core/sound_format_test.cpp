@@ -1,0 +1,43 @@
+// The packed sound-format byte and the sample rates it stands for.
+#include "core/sound_format.h"
+
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+TEST(SoundFormatTest, PackedByteAndRates) {
+    const struct {
+        std::uint8_t byte;
+        std::uint8_t format, rateCode;
+        bool sixteenBit, stereo;
+        std::uint32_t rate;
+    } cases[] = {
+        {0x00, 0, 0, false, false, 5512},   // rate code 0 is 5512 Hz, not 5513 or 5500
+        {0x36, 3, 1, true, false, 11025},
+        {0x2F, 2, 3, true, true, 44100},
+        {0x1A, 1, 2, true, false, 22050},
+        {0x42, 4, 0, true, false, 16000},   // Nellymoser 16 kHz whatever the code says
+        {0x5E, 5, 3, true, false, 8000},    // Nellymoser 8 kHz likewise
+        {0x6D, 6, 3, false, true, 44100},   // Nellymoser at the rate of the code
+    };
+    for (const auto& c : cases) {
+        const SoundFormatByte parsed = SoundFormatByte::parse(c.byte);
+        EXPECT_EQ(parsed.format, c.format) << std::hex << int(c.byte);
+        EXPECT_EQ(parsed.rateCode, c.rateCode) << std::hex << int(c.byte);
+        EXPECT_EQ(parsed.sixteenBit, c.sixteenBit) << std::hex << int(c.byte);
+        EXPECT_EQ(parsed.stereo, c.stereo) << std::hex << int(c.byte);
+        EXPECT_EQ(swfSampleRate(parsed.format, parsed.rateCode), c.rate) << std::hex << int(c.byte);
+    }
+}
+
+TEST(SoundFormatTest, OnlyFormatsZeroToSixComeOutOfSwfMovies) {
+    for (std::uint8_t format = 0; format < 16; ++format) {
+        EXPECT_EQ(isSwfSoundFormatHandled(format), format <= 6) << int(format);
+        EXPECT_EQ(isNellymoser(format), format >= 4 && format <= 6) << int(format);
+        EXPECT_FALSE(soundFormatName(format).empty());
+    }
+}
+
+} // namespace
+} // namespace tovarel

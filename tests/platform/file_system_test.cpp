@@ -1,0 +1,95 @@
+// Files and folders as a whole: existence, renaming without replacing, copying, folders.
+#include "platform/file_system.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace tovarel::platform {
+namespace {
+
+using testing::Bytes;
+using testing::readFile;
+using testing::TempFolder;
+using testing::writeFile;
+
+TEST(FileSystemTest, ExistenceTests) {
+    TempFolder folder;
+    const std::string file = folder.file("a.swf");
+    ASSERT_TRUE(writeFile(file, {1}));
+    ASSERT_EQ(::symlink("missing-target", folder.file("dangling").c_str()), 0);
+
+    EXPECT_TRUE(fileExists(file));
+    EXPECT_TRUE(fileExists(folder.path())) << "folders count as existing names";
+    EXPECT_TRUE(fileExists(folder.file("dangling"))) << "a dangling link still occupies its name";
+    EXPECT_FALSE(fileExists(folder.file("b.swf")));
+    EXPECT_FALSE(fileExists(""));
+
+    EXPECT_TRUE(directoryExists(folder.path()));
+    EXPECT_FALSE(directoryExists(file));
+    EXPECT_TRUE(regularFileExists(file));
+    EXPECT_FALSE(regularFileExists(folder.path()));
+}
+
+TEST(FileSystemTest, RenameNeverReplacesAnExistingFile) {
+    TempFolder folder;
+    const std::string from = folder.file("movie_001.mp3");
+    const std::string to = folder.file("movie.mp3");
+    ASSERT_TRUE(writeFile(from, {1}));
+    ASSERT_TRUE(writeFile(to, {2}));
+
+    EXPECT_FALSE(renameNoReplace(from, to));
+    EXPECT_EQ(readFile(from), Bytes{1});
+    EXPECT_EQ(readFile(to), Bytes{2});
+
+    ASSERT_TRUE(removeFile(to));
+    EXPECT_TRUE(renameNoReplace(from, to));
+    EXPECT_FALSE(fileExists(from));
+    EXPECT_EQ(readFile(to), Bytes{1});
+}
+
+TEST(FileSystemTest, CopyMakesANewFileOnly) {
+    TempFolder folder;
+    Bytes content(3'000'000);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<std::uint8_t>(i * 7);
+    ASSERT_TRUE(writeFile(folder.file("src"), content));
+    ASSERT_TRUE(writeFile(folder.file("existing"), {9}));
+
+    EXPECT_TRUE(copyToNewFile(folder.file("src"), folder.file("copy")));
+    EXPECT_EQ(readFile(folder.file("copy")), content);
+
+    EXPECT_FALSE(copyToNewFile(folder.file("src"), folder.file("existing")));
+    EXPECT_EQ(readFile(folder.file("existing")), Bytes{9});
+
+    EXPECT_FALSE(copyToNewFile(folder.file("missing"), folder.file("never")));
+    EXPECT_FALSE(fileExists(folder.file("never")));
+}
+
+TEST(FileSystemTest, FolderCreation) {
+    TempFolder folder;
+    EXPECT_TRUE(createFolder(folder.file("out")));
+    EXPECT_TRUE(createFolder(folder.file("out"))) << "an existing folder is fine";
+    ASSERT_TRUE(writeFile(folder.file("plain"), {1}));
+    EXPECT_FALSE(createFolder(folder.file("plain"))) << "a file of that name is not a folder";
+    EXPECT_FALSE(createFolder(folder.file("a/b"))) << "one level only";
+    EXPECT_TRUE(createFolders(folder.file("a/b/c")));
+    EXPECT_TRUE(directoryExists(folder.file("a/b/c")));
+}
+
+TEST(FileSystemTest, CanonicalPathResolvesLinksAndDots) {
+    TempFolder folder;
+    ASSERT_TRUE(createFolder(folder.file("real")));
+    ASSERT_TRUE(writeFile(folder.file("real/m.swf"), {1}));
+    ASSERT_EQ(::symlink("real", folder.file("link").c_str()), 0);
+    const auto viaLink = canonicalPath(folder.file("link/../real/./m.swf"));
+    const auto direct = canonicalPath(folder.file("real/m.swf"));
+    ASSERT_TRUE(direct);
+    EXPECT_EQ(viaLink, direct);
+    EXPECT_EQ(canonicalPath(folder.file("link/m.swf")), direct);
+    EXPECT_EQ(canonicalPath(folder.file("missing.swf")), std::nullopt);
+}
+
+} // namespace
+} // namespace tovarel::platform
