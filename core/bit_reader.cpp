@@ -1,6 +1,8 @@
 // A bounded reader of bytes and most-significant-bit-first bit fields over a buffer.
 #include "core/bit_reader.h"
 
+#include <algorithm>
+
 namespace tovarel {
 
 void BitReader::seek(std::size_t offset) {
@@ -10,6 +12,15 @@ void BitReader::seek(std::size_t offset) {
         offset = size_;
     }
     position_ = offset;
+}
+
+void BitReader::seekBit(std::uint64_t bit) {
+    seek(static_cast<std::size_t>(std::min<std::uint64_t>(bit / 8, std::uint64_t{size_} + 1)));
+    if (const unsigned within = bit % 8; within != 0 && position_ < size_) {
+        bitBuffer_ = data_[position_++];
+        bitsLeft_ = 8;
+        readBits(within);
+    }
 }
 
 void BitReader::skip(std::size_t count) {

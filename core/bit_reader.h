@@ -26,6 +26,8 @@ public:
 
     // Moves to a byte offset and drops buffered bits; past the end it stops at the end, overrun.
     void seek(std::size_t offset);
+    // Moves to a bit offset from the start; past the end it stops at the end, overrun.
+    void seekBit(std::uint64_t bit);
     // Skips bytes (dropping buffered bits first).
     void skip(std::size_t count);
     // Drops the bits left over from the last fetched byte.

@@ -1,7 +1,7 @@
 // `tovarel-cli info`: one report per path, as text or JSON, with clean one-line failures.
 #include "cli/info_command.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <sstream>

@@ -4,7 +4,7 @@
 #include "platform/user_folders.h"
 #include "swf/output_names.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Files and folders as a whole: existence, renaming without replacing, copying, folders.
 #include "platform/file_system.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 #include "platform/file.h"
 #include "platform/write_failure_seam.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "platform/file_system.h"
 #include "platform/user_folders.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 

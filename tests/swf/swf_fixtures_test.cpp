@@ -1,6 +1,6 @@
 // Real movies made by Flash tools (the shared fixtures): their headers, and clean failures on broken ones.
 #include "swf/swf_extractor.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "swf/output_names.h"
 #include "swf/swf_extractor.h"
 #include "tests/support/swf_builder.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>

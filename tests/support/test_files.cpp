@@ -1,5 +1,5 @@
-// Temporary folders and environment variables that tests set up and restore.
-#include "tests/support/temp_folder.h"
+// Files for tests: temporary folders, environment variables, the data folders.
+#include "tests/support/test_files.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -65,5 +65,7 @@ std::optional<std::string> sharedFixturesFolder() {
         return std::nullopt;
     return folder;
 }
+
+std::string testDataPath(const std::string& relative) { return std::string(TOVAREL_SOURCE_DIR) + "/tests/data/" + relative; }
 
 } // namespace tovarel::testing

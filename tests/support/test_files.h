@@ -1,4 +1,4 @@
-// Temporary folders and environment variables that tests set up and restore.
+// Files for tests: temporary folders, environment variables set and restored, the data folders.
 #pragma once
 
 #include <optional>
@@ -53,5 +53,8 @@ private:
 // The folder of real movies shared with the project (../shared/fixtures beside the source tree),
 // or nothing when this checkout does not have it.
 std::optional<std::string> sharedFixturesFolder();
+
+// A file of the project's own test data: tests/data/<relative>.
+std::string testDataPath(const std::string& relative);
 
 } // namespace tovarel::testing

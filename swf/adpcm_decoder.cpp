@@ -1,0 +1,202 @@
+// The SWF ADPCM decoder.
+#include "swf/adpcm_decoder.h"
+
+#include "swf/adpcm_tables.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tovarel {
+namespace {
+
+constexpr std::uint32_t kPacketFrames = 4096;
+constexpr unsigned kCodeSizeBits = 2;
+constexpr unsigned kStepIndexBits = 6;
+
+// Reads bit fields most significant bit first through a 64-bit cache; never reads at or past
+// `end`. Fields are at most 16 bits wide here.
+class MsbBitCache {
+public:
+    MsbBitCache(const std::uint8_t* data, std::size_t end, std::uint64_t startBit)
+        : data_(data), p_(data + std::min<std::uint64_t>(startBit / 8, end)), end_(data + end) {
+        if (const unsigned skip = startBit % 8; skip != 0 && p_ < end_)
+            read(skip);
+    }
+
+    std::uint32_t read(unsigned count) {
+        if (count_ < count)
+            refill();
+        const auto value = static_cast<std::uint32_t>(cache_ >> (64 - count));
+        cache_ <<= count;
+        count_ -= std::min(count_, count);
+        return value;
+    }
+
+    std::uint64_t bitPosition() const { return std::uint64_t(p_ - data_) * 8 - count_; }
+
+private:
+    void refill() {
+        if (end_ - p_ >= 8) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 8; ++i)
+                word = (word << 8) | p_[i];
+            // Bits beyond the bytes counted are the right next bits too, so or-ing them again
+            // at the next refill changes nothing.
+            cache_ |= word >> count_;
+            const unsigned bytes = (63 - count_) >> 3;
+            p_ += bytes;
+            count_ += bytes * 8;
+            return;
+        }
+        while (count_ <= 56 && p_ < end_) {
+            cache_ |= std::uint64_t{*p_++} << (56 - count_);
+            count_ += 8;
+        }
+    }
+
+    const std::uint8_t* data_;
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+    std::uint64_t cache_ = 0;
+    unsigned count_ = 0;
+};
+
+// Frames whose bits fit in `bits` bits (after the code size), counting packet headers.
+std::uint64_t framesInBits(std::uint64_t bits, unsigned codeBits, unsigned channels, bool sixteenBit) {
+    const std::uint64_t headerBits = channels * ((sixteenBit ? 16u : 8u) + kStepIndexBits);
+    const std::uint64_t codeFrameBits = std::uint64_t{channels} * codeBits;
+    const std::uint64_t packetBits = headerBits + (kPacketFrames - 1) * codeFrameBits;
+    const std::uint64_t packets = bits / packetBits;
+    const std::uint64_t rest = bits % packetBits;
+    const std::uint64_t partial = rest >= headerBits ? 1 + (rest - headerBits) / codeFrameBits : 0;
+    return packets * kPacketFrames + partial;
+}
+
+template <bool Sixteen>
+void putSample(std::uint8_t*& out, std::int32_t value) {
+    if constexpr (Sixteen) {
+        out[0] = static_cast<std::uint8_t>(value);
+        out[1] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> 8);
+        out += 2;
+    } else {
+        *out++ = static_cast<std::uint8_t>(value);
+    }
+}
+
+template <std::size_t N>
+constexpr const std::array<std::int8_t, N>& indexAdjust();
+template <> constexpr const std::array<std::int8_t, 2>& indexAdjust<2>() { return adpcm::kIndexAdjust2; }
+template <> constexpr const std::array<std::int8_t, 4>& indexAdjust<4>() { return adpcm::kIndexAdjust3; }
+template <> constexpr const std::array<std::int8_t, 8>& indexAdjust<8>() { return adpcm::kIndexAdjust4; }
+template <> constexpr const std::array<std::int8_t, 16>& indexAdjust<16>() { return adpcm::kIndexAdjust5; }
+
+// Decodes `frames` frames, all of which the caller made sure lie inside the data.
+template <unsigned CodeBits, unsigned Channels, bool Sixteen>
+void decodeFrames(MsbBitCache& bits, std::uint64_t frames, std::uint8_t* out) {
+    static constexpr auto kDiff = adpcm::makeDiffTable<CodeBits>();
+    constexpr std::size_t kMagnitudes = std::size_t{1} << (CodeBits - 1);
+    constexpr const auto& kAdjust = indexAdjust<kMagnitudes>();
+    constexpr std::uint32_t kSign = 1u << (CodeBits - 1);
+    constexpr std::int32_t kLow = Sixteen ? -32768 : 0;
+    constexpr std::int32_t kHigh = Sixteen ? 32767 : 255;
+
+    std::int32_t predictor[Channels];
+    std::int32_t index[Channels];
+    for (std::uint64_t frame = 0; frame < frames;) {
+        for (unsigned ch = 0; ch < Channels; ++ch) {
+            predictor[ch] = Sixteen ? static_cast<std::int16_t>(bits.read(16)) : static_cast<std::int32_t>(bits.read(8));
+            putSample<Sixteen>(out, predictor[ch]);
+            index[ch] = static_cast<std::int32_t>(bits.read(kStepIndexBits)); // at most 63: inside the table
+        }
+        const std::uint64_t packetEnd = std::min<std::uint64_t>(frames, frame + kPacketFrames);
+        for (++frame; frame < packetEnd; ++frame) {
+            for (unsigned ch = 0; ch < Channels; ++ch) {
+                const std::uint32_t code = bits.read(CodeBits);
+                const std::uint32_t magnitude = code & (kSign - 1);
+                const std::int32_t diff = kDiff[static_cast<std::size_t>(index[ch])][magnitude];
+                predictor[ch] = std::clamp((code & kSign) ? predictor[ch] - diff : predictor[ch] + diff, kLow, kHigh);
+                index[ch] = std::clamp(index[ch] + kAdjust[magnitude], 0, adpcm::kMaxStepIndex);
+                putSample<Sixteen>(out, predictor[ch]);
+            }
+        }
+    }
+}
+
+template <unsigned Channels, bool Sixteen>
+void decodeWithWidth(unsigned codeBits, MsbBitCache& bits, std::uint64_t frames, std::uint8_t* out) {
+    switch (codeBits) {
+    case 2: decodeFrames<2, Channels, Sixteen>(bits, frames, out); break;
+    case 3: decodeFrames<3, Channels, Sixteen>(bits, frames, out); break;
+    case 4: decodeFrames<4, Channels, Sixteen>(bits, frames, out); break;
+    default: decodeFrames<5, Channels, Sixteen>(bits, frames, out); break;
+    }
+}
+
+void dispatch(bool stereo, bool sixteenBit, unsigned codeBits, MsbBitCache& bits, std::uint64_t frames,
+              std::uint8_t* out) {
+    if (stereo)
+        sixteenBit ? decodeWithWidth<2, true>(codeBits, bits, frames, out)
+                   : decodeWithWidth<2, false>(codeBits, bits, frames, out);
+    else
+        sixteenBit ? decodeWithWidth<1, true>(codeBits, bits, frames, out)
+                   : decodeWithWidth<1, false>(codeBits, bits, frames, out);
+}
+
+} // namespace
+
+void AdpcmDecoder::decode(BitReader& reader, std::uint32_t frameCount, std::uint8_t* output) const {
+    if (frameCount == 0 || output == nullptr)
+        return;
+    const std::uint64_t start = reader.bitPosition();
+    const std::uint64_t totalBits = std::uint64_t{reader.size()} * 8;
+    MsbBitCache bits(reader.data(), reader.size(), start);
+    const unsigned codeBits = bits.read(kCodeSizeBits) + 2;
+    const unsigned channels = stereo_ ? 2 : 1;
+    const std::uint64_t available = totalBits - std::min(totalBits, start + kCodeSizeBits);
+    const std::uint64_t decodable = std::min<std::uint64_t>(frameCount, framesInBits(available, codeBits, channels, sixteenBit_));
+    dispatch(stereo_, sixteenBit_, codeBits, bits, decodable, output);
+    reader.seekBit(std::min(bits.bitPosition(), totalBits));
+    if (decodable < frameCount)
+        reader.seekBit(totalBits); // the data ran out
+
+    // Missing frames repeat the last frame (or are silence when there was none).
+    const std::size_t size = frameBytes();
+    std::uint8_t* missing = output + decodable * size;
+    std::uint8_t* const end = output + std::size_t{frameCount} * size;
+    if (decodable == 0 && missing < end) {
+        if (sixteenBit_)
+            std::memset(missing, 0, size);
+        else
+            std::memset(missing, 128, size);
+        missing += size;
+    }
+    for (; missing < end; missing += size)
+        std::memcpy(missing, missing - size, size);
+}
+
+std::size_t AdpcmDecoder::decodeToEnd(BitReader& reader, std::size_t end, std::uint8_t* output,
+                                      std::size_t capacity) const {
+    end = std::min(end, reader.size());
+    const std::uint64_t start = reader.bitPosition();
+    const std::uint64_t endBit = std::uint64_t{end} * 8;
+    if (output == nullptr || start + kCodeSizeBits > endBit) {
+        reader.seekBit(std::max(start, std::min(endBit, start + kCodeSizeBits)));
+        return 0;
+    }
+    MsbBitCache bits(reader.data(), end, start);
+    const unsigned codeBits = bits.read(kCodeSizeBits) + 2;
+    const std::uint64_t frames = std::min<std::uint64_t>(
+        framesInBits(endBit - start - kCodeSizeBits, codeBits, stereo_ ? 2 : 1, sixteenBit_), capacity / frameBytes());
+    dispatch(stereo_, sixteenBit_, codeBits, bits, frames, output);
+    reader.seekBit(bits.bitPosition());
+    return static_cast<std::size_t>(frames * frameBytes());
+}
+
+std::uint64_t AdpcmDecoder::framesInPayload(const std::uint8_t* data, std::size_t size) const {
+    if (size == 0)
+        return 0;
+    const unsigned codeBits = (data[0] >> 6) + 2u;
+    return framesInBits(std::uint64_t{size} * 8 - kCodeSizeBits, codeBits, stereo_ ? 2 : 1, sixteenBit_);
+}
+
+} // namespace tovarel

@@ -1,0 +1,43 @@
+// The SWF ADPCM decoder: 2- to 5-bit codes in packets of 4096 frames, mono or stereo, 16- or 8-bit output.
+#pragma once
+
+#include "core/bit_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tovarel {
+
+// SWF ADPCM data: a 2-bit code size (code width - 2), then packets of 4096 sample frames. A packet
+// starts with each channel's initial sample (16 bits signed, or 8 bits unsigned in 8-bit mode) and
+// 6-bit step index, which give the packet's first frame; each further frame holds one code per
+// channel. Output is interleaved: signed 16-bit little-endian or unsigned 8-bit samples.
+class AdpcmDecoder {
+public:
+    AdpcmDecoder(bool stereo, bool sixteenBit) : stereo_(stereo), sixteenBit_(sixteenBit) {}
+
+    // Bytes of output per frame.
+    std::size_t frameBytes() const { return (stereo_ ? 2u : 1u) * (sixteenBit_ ? 2u : 1u); }
+
+    // Decodes exactly `frameCount` frames from the reader (byte-aligned at the start of the data)
+    // into `output`, which holds frameCount x frameBytes() bytes; leaves the reader after the last
+    // code read. When the data ends before the frames it should hold (a damaged movie, or a stream
+    // head promising more per block than a block holds), decoding stops at the last whole frame
+    // and the missing frames repeat each channel's last sample: holding the value adds no click,
+    // where a jump to silence would. Nothing happens when frameCount is 0 or output is null.
+    void decode(BitReader& reader, std::uint32_t frameCount, std::uint8_t* output) const;
+
+    // Decodes every frame whose bits lie wholly inside the reader's data before byte offset `end`
+    // (FLV: one audio tag's payload) into `output`, which holds `capacity` bytes; returns the
+    // number of bytes written. The code size is read even when no frame follows.
+    std::size_t decodeToEnd(BitReader& reader, std::size_t end, std::uint8_t* output, std::size_t capacity) const;
+
+    // Number of frames decodeToEnd yields from a payload of `size` bytes: what to allocate.
+    std::uint64_t framesInPayload(const std::uint8_t* data, std::size_t size) const;
+
+private:
+    bool stereo_;
+    bool sixteenBit_;
+};
+
+} // namespace tovarel

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Makes the codec fixtures in codecs/ with FFmpeg, the trusted peer: FLV files whose audio FFmpeg
+# encoded as SWF ADPCM or Nellymoser from rich deterministic signals, and FFmpeg's own decoding of
+# each as raw 16-bit little-endian PCM (.s16le). The outputs are committed so the tests do not need
+# FFmpeg; run this again only to change the fixtures.
+set -euo pipefail
+cd "$(dirname "$0")/codecs"
+rm -f ./*.flv ./*.s16le
+ffmpeg=(ffmpeg -hide_banner -loglevel error -nostdin -y -bitexact)
+
+# Signals, all deterministic: a chirp, a chord of tones, seeded noise, and mixtures of them.
+chirp='aevalsrc=0.6*sin(2*PI*(80*t+1500*t*t)):s=%RATE%:d=%DUR%'
+tones='aevalsrc=0.25*sin(2*PI*440*t)+0.2*sin(2*PI*660*t)+0.15*sin(2*PI*1250*t):s=%RATE%:d=%DUR%'
+# The pure tone fades in and out: an abrupt start is a broadband click, which noise fill covers.
+puretone='aevalsrc=0.5*sin(2*PI*500*t)*min(1\,min(t\,%DUR%-t)/0.25):s=%RATE%:d=%DUR%'
+noise='anoisesrc=color=pink:seed=7:amplitude=0.4:r=%RATE%:d=%DUR%'
+
+signal() { # NAME RATE DURATION
+  local s=${!1}
+  s=${s//%RATE%/$2}
+  echo "${s//%DUR%/$3}"
+}
+
+# mono: one signal; stereo: two different signals on left and right.
+make() { # OUTPUT CODEC RATE DURATION LEFT [RIGHT]
+  local out=$1 codec=$2 rate=$3 dur=$4 left right
+  left=$(signal "$5" "$rate" "$dur")
+  if [ $# -ge 6 ]; then
+    right=$(signal "$6" "$rate" "$dur")
+    "${ffmpeg[@]}" -f lavfi -i "$left" -f lavfi -i "$right" \
+      -filter_complex '[0:a][1:a]amerge=inputs=2[a]' -map '[a]' -c:a "$codec" -ar "$rate" -ac 2 "$out.flv"
+  else
+    "${ffmpeg[@]}" -f lavfi -i "$left" -c:a "$codec" -ar "$rate" -ac 1 "$out.flv"
+  fi
+  "${ffmpeg[@]}" -i "$out.flv" -f s16le -acodec pcm_s16le "$out.s16le"
+}
+
+make adpcm-chirp-mono-22050 adpcm_swf 22050 2 chirp
+make adpcm-noise-mono-11025 adpcm_swf 11025 2 noise
+make adpcm-mix-stereo-44100 adpcm_swf 44100 1.5 tones noise
+make adpcm-chirp-stereo-11025 adpcm_swf 11025 3 chirp tones
+
+make nelly-tone-16000 nellymoser 16000 2 puretone
+make nelly-tone-8000 nellymoser 8000 2 puretone
+make nelly-chirp-8000 nellymoser 8000 2 chirp
+make nelly-tones-22050 nellymoser 22050 2 tones
+make nelly-noise-11025 nellymoser 11025 2 noise
+make nelly-chirp-44100 nellymoser 44100 1 chirp
+
+ls -l
