@@ -9,6 +9,8 @@ runs=${RUNS:-5}
 ours="$build/bench/flv_audio_decode"
 data="$build/bench-data"
 mkdir -p "$data"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/bench_common.sh"
 
 make_long() { # NAME CODEC RATE CHANNELS
   local out="$data/long-$1.flv"
@@ -20,22 +22,12 @@ make_long() { # NAME CODEC RATE CHANNELS
   mv "$out.tmp.flv" "$out"
 }
 
-seconds() { # COMMAND...: wall time of one run in seconds
-  local start end
-  start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s%N)
-  awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
-
 compare() { # NAME
   local flv="$data/long-$1.flv" ratios=() ours_t ffmpeg_t
   for _ in $(seq "$runs"); do
     ours_t=$(seconds "$ours" "$flv" /dev/null)
     ffmpeg_t=$(seconds ffmpeg -hide_banner -loglevel error -nostdin -i "$flv" -f s16le -y /dev/null)
-    ratios+=("$(awk -v a="$ffmpeg_t" -v b="$ours_t" 'BEGIN { printf "%.3f", a / b }')")
+    ratios+=("$(ratio "$ffmpeg_t" "$ours_t")")
     echo "  $1: ours ${ours_t}s, ffmpeg ${ffmpeg_t}s" >&2
   done
   printf '%s: ffmpeg time / our time, median of %d runs: %s\n' "$1" "$runs" "$(printf '%s\n' "${ratios[@]}" | median)"

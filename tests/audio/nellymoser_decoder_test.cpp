@@ -2,6 +2,7 @@
 // (slow, double-precision) synthesis, and the codec's worked cases.
 #include "audio/nellymoser_bit_allocation.h"
 #include "audio/nellymoser_decoder.h"
+#include "tests/support/audio_files.h"
 #include "tests/support/flv_audio_tags.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
@@ -27,10 +28,7 @@ std::vector<std::int16_t> decodeStream(const std::vector<Bytes>& chunks) {
         EXPECT_TRUE(decoder.feed(chunk.data(), chunk.size()));
     EXPECT_TRUE(decoder.flush());
     EXPECT_TRUE(file.close());
-    const Bytes raw = testing::readFile(path);
-    std::vector<std::int16_t> samples(raw.size() / 2);
-    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    return samples;
+    return testing::samplesFromBytes(testing::readFile(path));
 }
 
 double signalToNoise(const std::vector<std::int16_t>& reference, const std::vector<std::int16_t>& decoded) {
@@ -55,14 +53,12 @@ TEST(NellymoserDecoderTest, MatchesFfmpegsDecodingOfItsOwnStreams) {
     };
     for (const auto& c : cases) {
         const auto tags = testing::flvAudioTags(testing::readFile(testing::testDataPath(std::string("codecs/") + c.name + ".flv")));
-        const Bytes raw = testing::readFile(testing::testDataPath(std::string("codecs/") + c.name + ".s16le"));
+        const auto reference = testing::samplesFromBytes(testing::readFile(testing::testDataPath(std::string("codecs/") + c.name + ".s16le")));
         ASSERT_FALSE(tags.empty()) << c.name;
         std::vector<Bytes> chunks;
         for (const auto& tag : tags)
             chunks.push_back(tag.payload);
         const auto decoded = decodeStream(chunks);
-        std::vector<std::int16_t> reference(raw.size() / 2);
-        std::memcpy(reference.data(), raw.data(), reference.size() * 2);
         EXPECT_EQ(decoded.size(), reference.size()) << c.name;
         const double snr = signalToNoise(reference, decoded);
         EXPECT_GE(snr, c.minimumDb) << c.name;

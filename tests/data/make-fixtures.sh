@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Makes the codec fixtures in codecs/ with FFmpeg, the trusted peer: FLV files whose audio FFmpeg
-# encoded as SWF ADPCM or Nellymoser from rich deterministic signals, and FFmpeg's own decoding of
-# each as raw 16-bit little-endian PCM (.s16le). The outputs are committed so the tests do not need
-# FFmpeg; run this again only to change the fixtures.
+# Makes the fixtures of tests/data with FFmpeg, the trusted peer, from rich deterministic signals:
+# codecs/: FLV files whose audio FFmpeg encoded as SWF ADPCM or Nellymoser, and FFmpeg's own
+#          decoding of each as raw 16-bit little-endian PCM (.s16le);
+# audio/:  ADTS AAC (stereo and 5.1) and an MP3 with encoder delay tags, with FFmpeg's decodings.
+# The outputs are committed so the tests do not need FFmpeg; run this again only to change them.
 set -euo pipefail
-cd "$(dirname "$0")/codecs"
+top=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$top/codecs" "$top/audio"
+cd "$top/codecs"
 rm -f ./*.flv ./*.s16le
 ffmpeg=(ffmpeg -hide_banner -loglevel error -nostdin -y -bitexact)
 
@@ -47,4 +50,23 @@ make nelly-tones-22050 nellymoser 22050 2 tones
 make nelly-noise-11025 nellymoser 11025 2 noise
 make nelly-chirp-44100 nellymoser 44100 1 chirp
 
-ls -l
+cd "$top/audio"
+rm -f ./*.aac ./*.mp3 ./*.s16le
+# Stereo AAC-LC in ADTS frames, as the FLV extractor writes them.
+"${ffmpeg[@]}" -f lavfi -i "$(signal chirp 22050 1)" -f lavfi -i "$(signal tones 22050 1)" \
+  -filter_complex '[0:a][1:a]amerge=inputs=2[a]' -map '[a]' -c:a aac -b:a 64k -f adts aac-stereo-22050.aac
+"${ffmpeg[@]}" -i aac-stereo-22050.aac -f s16le -acodec pcm_s16le aac-stereo-22050.s16le
+# 5.1 AAC: a different signal on every channel, so the first two are recognisable.
+inputs=() ; labels=""
+for i in 0 1 2 3 4 5; do
+  inputs+=(-f lavfi -i "aevalsrc=0.3*sin(2*PI*$((300 + 170 * i))*t):s=22050:d=0.5")
+  labels+="[$i:a]"
+done
+"${ffmpeg[@]}" "${inputs[@]}" -filter_complex "${labels}join=inputs=6:channel_layout=5.1[a]" -map '[a]' \
+  -c:a aac -b:a 192k -f adts aac-5.1-22050.aac
+"${ffmpeg[@]}" -i aac-5.1-22050.aac -f s16le -acodec pcm_s16le aac-5.1-22050.s16le
+# An MP3 whose LAME tag tells decoders to drop the encoder delay and padding.
+"${ffmpeg[@]}" -f lavfi -i "$(signal tones 44100 1.3)" -c:a libmp3lame -b:a 96k -ac 1 lame-tagged-44100.mp3
+"${ffmpeg[@]}" -i lame-tagged-44100.mp3 -f s16le -acodec pcm_s16le lame-tagged-44100.s16le
+
+ls -l "$top/codecs" "$top/audio"

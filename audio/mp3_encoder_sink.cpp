@@ -1,0 +1,88 @@
+// One LAME encoder and its output file.
+#include "audio/mp3_encoder_sink.h"
+
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <lame/lame.h>
+
+namespace tovarel {
+namespace {
+
+constexpr int kMinBitrate = 8;
+constexpr int kMaxBitrate = 320;
+
+} // namespace
+
+Mp3EncoderSink::Mp3EncoderSink() : buffer_(std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize)) {}
+
+Mp3EncoderSink::~Mp3EncoderSink() { close(); }
+
+bool Mp3EncoderSink::open(const std::string& path) {
+    close();
+    file_ = platform::File::createNew(path);
+    if (!file_)
+        return false;
+    encoder_ = lame_init();
+    if (encoder_ == nullptr) {
+        file_.close();
+        platform::removeFile(path); // ours: created a moment ago
+        return false;
+    }
+    return true;
+}
+
+void Mp3EncoderSink::setChannels(int channels) { lame_set_num_channels(encoder_, std::clamp(channels, 1, 2)); }
+
+void Mp3EncoderSink::setInputSampleRate(int hertz) { lame_set_in_samplerate(encoder_, hertz); }
+
+void Mp3EncoderSink::disableVbrTag() { lame_set_bWriteVbrTag(encoder_, 0); }
+
+void Mp3EncoderSink::setBitrate(int kbps) {
+    lame_set_brate(encoder_, std::clamp(kbps, kMinBitrate, kMaxBitrate));
+    lame_set_VBR_min_bitrate_kbps(encoder_, lame_get_brate(encoder_));
+}
+
+void Mp3EncoderSink::setOutputSampleRate(int hertz) { lame_set_out_samplerate(encoder_, hertz); }
+
+void Mp3EncoderSink::setMode(int mode) {
+    const bool known = mode == STEREO || mode == JOINT_STEREO || mode == MONO;
+    lame_set_mode(encoder_, known ? static_cast<MPEG_mode>(mode) : STEREO);
+}
+
+bool Mp3EncoderSink::initParams() { return encoder_ != nullptr && lame_init_params(encoder_) != -1; }
+
+bool Mp3EncoderSink::encode(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+    if (!encoder_ || !file_)
+        return false;
+    const int written = lame_encode_buffer(encoder_, left, right ? right : left, static_cast<int>(count), buffer_.get(),
+                                           static_cast<int>(kBufferSize));
+    if (written < 0)
+        return false;
+    return written == 0 || file_.write(buffer_.get(), static_cast<std::size_t>(written));
+}
+
+bool Mp3EncoderSink::close() {
+    if (!file_.isOpen() && !encoder_)
+        return true;
+    bool ok = true;
+    if (encoder_ && file_.isOpen()) {
+        const int flushed = lame_encode_flush(encoder_, buffer_.get(), static_cast<int>(kBufferSize));
+        if (flushed > 0)
+            ok = file_.write(buffer_.get(), static_cast<std::size_t>(flushed));
+    }
+    if (file_.isOpen())
+        ok = file_.close() && ok;
+    if (encoder_) {
+        lame_close(encoder_);
+        encoder_ = nullptr;
+    }
+    return ok;
+}
+
+int Mp3EncoderSink::outputSampleRate() const { return encoder_ ? lame_get_out_samplerate(encoder_) : 0; }
+int Mp3EncoderSink::channels() const { return encoder_ ? lame_get_num_channels(encoder_) : 0; }
+int Mp3EncoderSink::bitrate() const { return encoder_ ? lame_get_brate(encoder_) : 0; }
+int Mp3EncoderSink::mode() const { return encoder_ ? static_cast<int>(lame_get_mode(encoder_)) : 0; }
+
+} // namespace tovarel

@@ -1,0 +1,196 @@
+// The decoding source over FFmpeg: properties, exact lengths, channel splitting, 8-bit data.
+#include "audio/audio_library.h"
+#include "audio/ffmpeg_audio_source.h"
+#include "tests/support/audio_files.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+using testing::Samples;
+
+// Reads everything, interleaving the (at most two) output channels again.
+Samples readAll(AudioSource& source, std::vector<int>* counts = nullptr) {
+    Samples out;
+    std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
+    for (;;) {
+        const int count = source.read(left, right);
+        if (count <= 0)
+            break;
+        if (counts)
+            counts->push_back(count);
+        for (int i = 0; i < count; ++i) {
+            out.push_back(left[i]);
+            if (source.getOutputChannels() == 2)
+                out.push_back(right[i]);
+        }
+    }
+    return out;
+}
+
+class FfmpegAudioSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
+    void TearDown() override { stopAudioLibrary(); }
+    testing::TempFolder folder;
+};
+
+// Each file decodes to what FFmpeg's own command line decodes, and the length known at open is
+// exact: WAV from the data size, MP3 and ADTS from their frame headers, less the encoder delay
+// and padding an MP3's LAME tag asks to drop.
+TEST_F(FfmpegAudioSourceTest, LengthIsExactAndSamplesMatchFfmpeg) {
+    const Samples tune = testing::melody({60, 64, 67}, 0.3, 16000);
+    const std::string wav = folder.file("tune.wav"), mp3 = folder.file("tune.mp3");
+    testing::writeWav16(wav, tune, 1, 16000);
+    const auto mp3Bytes = testing::encodeMp3(tune, 16000, 1, 32);
+    ASSERT_TRUE(testing::writeFile(mp3, mp3Bytes));
+    const std::size_t mp3Frames = testing::splitMp3Frames(mp3Bytes).size() * 576;
+
+    const struct {
+        std::string path;
+        int rate, channels, outputChannels;
+        std::size_t frames;
+        Samples reference; // empty: only the length is known
+    } cases[] = {
+        {wav, 16000, 1, 1, tune.size(), tune},
+        {mp3, 16000, 1, 1, mp3Frames, {}},
+        {testing::testDataPath("audio/lame-tagged-44100.mp3"), 44100, 1, 1, 57330,
+         testing::samplesFromBytes(testing::readFile(testing::testDataPath("audio/lame-tagged-44100.s16le")))},
+        {testing::testDataPath("audio/aac-stereo-22050.aac"), 22050, 2, 2, 0,
+         testing::samplesFromBytes(testing::readFile(testing::testDataPath("audio/aac-stereo-22050.s16le")))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        FfmpegAudioSource source;
+        ASSERT_EQ(source.open(c.path, 0), 1);
+        EXPECT_EQ(source.getSampleRate(), c.rate);
+        EXPECT_EQ(source.getSourceChannels(), c.channels);
+        EXPECT_EQ(source.getOutputChannels(), c.outputChannels);
+        EXPECT_EQ(source.getBitsPerSample(), 16);
+        EXPECT_EQ(source.getCode(), 4);
+        const std::size_t frames = c.frames ? c.frames : c.reference.size() / static_cast<std::size_t>(c.channels);
+        EXPECT_EQ(source.getLength(), frames * static_cast<std::size_t>(c.channels) * 2);
+        EXPECT_EQ(source.getDuration(), static_cast<std::int32_t>(frames / static_cast<std::size_t>(c.rate)));
+        EXPECT_EQ(source.getPosition(), 0u);
+
+        std::vector<int> counts;
+        const Samples decoded = readAll(source, &counts);
+        EXPECT_EQ(decoded.size(), frames * static_cast<std::size_t>(c.outputChannels));
+        EXPECT_EQ(source.getPosition(), source.getLength());
+        for (std::size_t i = 0; i + 1 < counts.size(); ++i)
+            EXPECT_EQ(counts[i], kAudioBlockFrames) << "full blocks until the last";
+        if (!c.reference.empty()) {
+            EXPECT_TRUE(decoded == c.reference);
+        }
+    }
+}
+
+// 5.1 AAC: the first two of the six decoded channels become left and right.
+TEST_F(FfmpegAudioSourceTest, SurroundReadsAsStereoFromItsFirstTwoChannels) {
+    const Samples six = testing::samplesFromBytes(testing::readFile(testing::testDataPath("audio/aac-5.1-22050.s16le")));
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(testing::testDataPath("audio/aac-5.1-22050.aac"), 0), 1);
+    EXPECT_EQ(source.getSourceChannels(), 6);
+    EXPECT_EQ(source.getOutputChannels(), 2);
+    EXPECT_EQ(source.getLength(), six.size() * 2);
+    Samples expected;
+    for (std::size_t i = 0; i + 5 < six.size(); i += 6) {
+        expected.push_back(six[i]);
+        expected.push_back(six[i + 1]);
+    }
+    EXPECT_TRUE(readAll(source) == expected);
+}
+
+TEST_F(FfmpegAudioSourceTest, EightBitWavDeliversBytesIntoLeftOnly) {
+    std::vector<std::uint8_t> bytes(3000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    const std::string path = folder.file("eight.wav");
+    testing::writeWav8(path, bytes, 1, 11025);
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(path, 0), 1);
+    EXPECT_EQ(source.getBitsPerSample(), 8);
+    EXPECT_EQ(source.getLength(), 3000u);
+    std::uint8_t left[kAudioBlockFrames];
+    std::uint8_t right[kAudioBlockFrames];
+    std::fill(std::begin(right), std::end(right), 0xEE);
+    std::vector<std::uint8_t> read;
+    for (int count; (count = source.read(left, right)) > 0;)
+        read.insert(read.end(), left, left + count);
+    EXPECT_EQ(read, bytes);
+    EXPECT_TRUE(std::all_of(std::begin(right), std::end(right), [](std::uint8_t b) { return b == 0xEE; }));
+}
+
+TEST_F(FfmpegAudioSourceTest, OpeningAnotherFileReplacesTheFirst) {
+    const std::string a = folder.file("a.wav"), b = folder.file("b.wav");
+    testing::writeWav16(a, testing::tone(440, 0.2, 8000), 1, 8000);
+    testing::writeWav16(b, testing::interleave(testing::tone(300, 0.1, 22050), testing::tone(600, 0.1, 22050)), 2, 22050);
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(a, 0), 1);
+    std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
+    ASSERT_GT(source.read(left, right), 0);
+    ASSERT_EQ(source.open(b, 0), 1);
+    EXPECT_EQ(source.getSampleRate(), 22050);
+    EXPECT_EQ(source.getPosition(), 0u);
+    EXPECT_EQ(readAll(source).size(), 2205u * 2);
+    source.close();
+    EXPECT_EQ(source.read(left, right), 0);
+    EXPECT_EQ(source.getSampleRate(), 22050) << "properties stay readable after close";
+}
+
+TEST_F(FfmpegAudioSourceTest, FilesWithoutDecodableAudioFailAndResetTheProperties) {
+    const std::string text = folder.file("notes.mp3"), empty = folder.file("empty.wav");
+    ASSERT_TRUE(testing::writeFile(text, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
+    testing::writeWav16(empty, {}, 1, 8000);
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(testing::testDataPath("audio/aac-stereo-22050.aac"), 0), 1);
+    for (const std::string& path : {folder.file("missing.wav"), text, empty}) {
+        EXPECT_EQ(source.open(path, 0), 0) << path;
+        EXPECT_EQ(source.getLength(), 0u) << path;
+        EXPECT_EQ(source.getSampleRate(), 0) << path;
+        std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
+        EXPECT_EQ(source.read(left, right), 0) << path;
+    }
+}
+
+TEST_F(FfmpegAudioSourceTest, BitrateFromFileSizeAndDuration) {
+    EXPECT_EQ(audioBitrateKbps(160000, 10.0, 2, 16, 44100), 128);
+    EXPECT_EQ(audioBitrateKbps(160700, 10.0, 2, 16, 44100), 129) << "rounded to the nearest";
+    EXPECT_EQ(audioBitrateKbps(0, 10.0, 2, 16, 44100), 1411) << "unknown size: the uncompressed rate";
+    EXPECT_EQ(audioBitrateKbps(1000, 0.0, 1, 8, 8000), 64);
+
+    const std::string path = folder.file("cbr.mp3");
+    ASSERT_TRUE(testing::writeFile(path, testing::encodeMp3(testing::tone(1000, 10.0, 44100), 44100, 1, 128)));
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(path, 0), 1);
+    EXPECT_NEAR(source.getBitrate(), 128, 1);
+}
+
+TEST(AudioSourceTest, TheUnusedSlotsAnswerTrivially) {
+    FfmpegAudioSource source;
+    std::int32_t out = 5, first = 1, second = 1;
+    EXPECT_EQ(source.getZero(), 0);
+    EXPECT_EQ(source.clearOut(out), 0);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(source.acceptNine(1, 2, 3, 4, 5, 6, 7, 8, 9), 0);
+    source.getPair(first, second);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(source.getReal(), 0.0);
+}
+
+TEST(AudioLibraryTest, StartsAndStopsInAnyOrder) {
+    stopAudioLibrary(); // before any start: harmless
+    EXPECT_EQ(startAudioLibrary(), AudioLibraryStart::Ready);
+    EXPECT_TRUE(aacDecoderAvailable());
+    stopAudioLibrary();
+    stopAudioLibrary();
+    EXPECT_EQ(kAudioLibraryFailureText, "Failed to initialize the software (0x0002020).");
+}
+
+} // namespace
+} // namespace tovarel

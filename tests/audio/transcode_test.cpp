@@ -1,0 +1,164 @@
+// The transcoding pipeline: parameters by source rate, progress, cancellation, failures.
+#include "audio/audio_library.h"
+#include "audio/ffmpeg_audio_source.h"
+#include "audio/transcode.h"
+#include "core/mp3_frame_header.h"
+#include "platform/file_system.h"
+#include "platform/write_failure_seam.h"
+#include "tests/support/audio_files.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/recording_progress.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/test_files.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+using testing::RecordingProgress;
+
+TEST(TranscodeTest, Mp3SettingsBySourceRate) {
+    const struct {
+        int rate, channels;
+        Mp3Settings settings;
+    } cases[] = {
+        {5512, 1, {11025, 24, 3}},   {8000, 2, {11025, 48, 1}},   {11025, 1, {11025, 24, 3}},
+        {11025, 2, {11025, 48, 1}},  {11026, 1, {22050, 48, 3}},  {16000, 1, {22050, 48, 3}},
+        {22050, 2, {22050, 64, 1}},  {22051, 1, {44100, 96, 3}},  {22051, 2, {44100, 128, 1}},
+        {44100, 2, {44100, 128, 1}}, {48000, 1, {44100, 96, 3}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mp3SettingsFor(c.rate, c.channels), c.settings) << c.rate << "/" << c.channels;
+}
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
+    std::string wav(const std::string& name, int rate, int channels, double seconds = 1.0) {
+        const testing::Samples left = testing::chime(440, seconds, static_cast<std::uint32_t>(rate));
+        const std::string path = folder.file(name);
+        testing::writeWav16(path, channels == 2 ? testing::interleave(left, testing::tone(300, seconds, static_cast<std::uint32_t>(rate))) : left,
+                            channels, static_cast<std::uint32_t>(rate));
+        return path;
+    }
+    testing::TempFolder folder;
+};
+
+TEST_F(PipelineTest, Mp3OutputFollowsTheSourceRate) {
+    const struct {
+        int rate, channels;
+        std::uint32_t mp3Rate, bitrate;
+        int modeBits; // MPEG channel mode: 1 joint stereo, 3 mono
+    } cases[] = {
+        {8000, 2, 11025, 48000, 1},
+        {16000, 1, 22050, 48000, 3},
+        {44100, 2, 44100, 128000, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string source = wav("s" + std::to_string(c.rate) + ".wav", c.rate, c.channels);
+        const std::string target = folder.file("t" + std::to_string(c.rate) + ".mp3");
+        RecordingProgress progress;
+        int outRate = 0;
+        ASSERT_TRUE(convertToMp3(source, target, &outRate, progress)) << c.rate;
+        EXPECT_EQ(outRate, static_cast<int>(c.mp3Rate));
+        const testing::Bytes mp3 = testing::readFile(target);
+        const auto header = parseMp3FrameHeader(mp3.data(), mp3.size());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->sampleRate, c.mp3Rate);
+        EXPECT_EQ(header->bitrate, c.bitrate);
+        EXPECT_EQ(mp3[3] >> 6, c.modeBits);
+        EXPECT_EQ(progress.captions, std::vector<std::string>{"Converting to MP3..."});
+        EXPECT_EQ(progress.positions.back(), progress.totals.front());
+        EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+        EXPECT_GE(progress.pumps, static_cast<int>(progress.positions.size()));
+    }
+}
+
+TEST_F(PipelineTest, SurroundAndEightBitSourcesConvert) {
+    int outRate = 0;
+    RecordingProgress progress;
+    const std::string fromSurround = folder.file("surround.mp3");
+    ASSERT_TRUE(convertToMp3(testing::testDataPath("audio/aac-5.1-22050.aac"), fromSurround, &outRate, progress));
+    const testing::Bytes mp3 = testing::readFile(fromSurround);
+    EXPECT_EQ(parseMp3FrameHeader(mp3.data(), mp3.size())->channels, 2);
+
+    // 8-bit: widened to 16 bits, (x - 128) x 256, for MP3 and for WAV.
+    std::vector<std::uint8_t> bytes(5000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(128 + 100 * std::sin(i * 0.05));
+    const std::string eight = folder.file("eight.wav");
+    testing::writeWav8(eight, bytes, 1, 8000);
+    ASSERT_TRUE(convertToMp3(eight, folder.file("eight.mp3"), &outRate, progress));
+    EXPECT_EQ(outRate, 11025);
+    ASSERT_TRUE(convertToWav(eight, folder.file("eight16.wav"), progress));
+    const testing::Bytes wide = testing::readFile(folder.file("eight16.wav"));
+    ASSERT_EQ(wide.size(), 44 + bytes.size() * 2);
+    EXPECT_EQ(wide[34], 16) << "declared 16-bit";
+    const testing::Samples samples = testing::samplesFromBytes(testing::Bytes(wide.begin() + 44, wide.end()));
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(samples[i], (bytes[i] - 128) * 256) << i;
+}
+
+TEST_F(PipelineTest, Mp3ToWavKeepsEverySample) {
+    const testing::Samples tune = testing::melody({67, 71, 74}, 0.2, 22050);
+    const std::string mp3 = folder.file("tune.mp3");
+    ASSERT_TRUE(testing::writeFile(mp3, testing::encodeMp3(tune, 22050, 1, 48)));
+    RecordingProgress progress;
+    ASSERT_TRUE(convertToWav(mp3, folder.file("tune.wav"), progress));
+    EXPECT_EQ(progress.captions, std::vector<std::string>{"Converting to WAV..."});
+    FfmpegAudioSource source;
+    ASSERT_EQ(source.open(mp3, 0), 1);
+    EXPECT_EQ(testing::readFile(folder.file("tune.wav")).size(), 44 + source.getLength());
+}
+
+TEST_F(PipelineTest, CancellingLeavesNoTarget) {
+    const std::string source = wav("long.wav", 44100, 2, 3.0);
+    for (const long cancelAt : {0L, 1L, 5L}) {
+        SCOPED_TRACE(cancelAt);
+        RecordingProgress mp3Progress(cancelAt), wavProgress(cancelAt);
+        if (cancelAt == 0) {
+            mp3Progress.cancel();
+            wavProgress.cancel();
+        }
+        EXPECT_FALSE(convertToMp3(source, folder.file("c.mp3"), nullptr, mp3Progress));
+        EXPECT_FALSE(convertToWav(source, folder.file("c-out.wav"), wavProgress));
+        EXPECT_FALSE(platform::fileExists(folder.file("c.mp3")));
+        EXPECT_FALSE(platform::fileExists(folder.file("c-out.wav")));
+    }
+}
+
+// A full disk fails the conversion and removes what was written; it never passes for success.
+TEST_F(PipelineTest, WriteFailuresFailTheConversionAndRemoveTheTarget) {
+    const std::string source = wav("src.wav", 22050, 1, 2.0); // 12000 bytes of MP3, 88244 of WAV
+    for (const std::uint64_t room : {0ull, 100ull, 5000ull, 11000ull}) {
+        SCOPED_TRACE(room);
+        testing::NullProgressForTests progress;
+        platform::failWritesAfter(room);
+        const bool mp3 = convertToMp3(source, folder.file("full.mp3"), nullptr, progress);
+        const bool wavOk = convertToWav(source, folder.file("full.wav"), progress);
+        platform::stopFailingWrites();
+        EXPECT_FALSE(mp3);
+        EXPECT_FALSE(wavOk);
+        EXPECT_FALSE(platform::fileExists(folder.file("full.mp3")));
+        EXPECT_FALSE(platform::fileExists(folder.file("full.wav")));
+    }
+}
+
+TEST_F(PipelineTest, UnreadableSourcesAndTakenTargets) {
+    RecordingProgress progress;
+    EXPECT_FALSE(convertToMp3(folder.file("missing.wav"), folder.file("m.mp3"), nullptr, progress));
+    EXPECT_FALSE(platform::fileExists(folder.file("m.mp3")));
+    EXPECT_TRUE(progress.captions.empty()) << "no progress shown for a source that does not open";
+
+    const std::string source = wav("ok.wav", 11025, 1, 0.2);
+    const std::string taken = folder.file("taken.mp3");
+    ASSERT_TRUE(testing::writeFile(taken, {7}));
+    EXPECT_FALSE(convertToMp3(source, taken, nullptr, progress));
+    EXPECT_FALSE(convertToWav(source, taken, progress));
+    EXPECT_EQ(testing::readFile(taken), testing::Bytes{7}) << "an existing file is never replaced";
+}
+
+} // namespace
+} // namespace tovarel

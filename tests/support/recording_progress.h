@@ -1,0 +1,46 @@
+// A Progress for tests: records what the engine reports and can cancel at a chosen moment.
+#pragma once
+
+#include "core/progress.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tovarel::testing {
+
+class RecordingProgress final : public Progress {
+public:
+    // Cancels once `positions` phase positions have been reported (never when negative).
+    explicit RecordingProgress(long cancelAfterPositions = -1) : cancelAfter_(cancelAfterPositions) {}
+
+    void setStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void resetPhase() override { ++phaseResets; }
+    void beginPhase(std::uint64_t total, std::string_view caption) override {
+        captions.emplace_back(caption);
+        totals.push_back(total);
+    }
+    void setPhasePosition(std::uint64_t done) override {
+        positions.push_back(done);
+        if (cancelAfter_ >= 0 && static_cast<long>(positions.size()) >= cancelAfter_)
+            cancelled_ = true;
+    }
+    bool cancelled() const override { return cancelled_; }
+    void pump() override { ++pumps; }
+    void cancel() { cancelled_ = true; }
+
+    std::vector<std::string> statuses;
+    std::vector<std::string> captions;
+    std::vector<std::uint64_t> totals;
+    std::vector<std::uint64_t> positions;
+    int phaseResets = 0;
+    int pumps = 0;
+
+private:
+    long cancelAfter_;
+    bool cancelled_ = false;
+};
+
+using NullProgressForTests = NullProgress;
+
+} // namespace tovarel::testing
