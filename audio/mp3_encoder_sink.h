@@ -42,6 +42,9 @@ public:
     // Flushes the encoder's last frames, closes the file, releases the encoder. False when any
     // write of the file failed (the file is then incomplete). Closing a closed sink does nothing.
     bool close();
+    // True once a write of the file failed; errno of the failed open or write.
+    bool writeFailed() const { return file_.writeFailed(); }
+    int error() const { return file_.error(); }
     // The rate LAME encodes at (valid after initParams).
     int outputSampleRate() const;
 

@@ -34,11 +34,15 @@ void report(Progress& progress, std::uint64_t position) {
     progress.pump();
 }
 
+TranscodeOutcome creationFailure(int error) {
+    return platform::isStorageError(error) ? TranscodeOutcome::WriteFailed : TranscodeOutcome::TargetNotCreated;
+}
+
 // Pulls 16-bit blocks from an open source, widening 8-bit samples, and hands each to `consume`
-// until the source ends (true), `consume` fails or the user cancels (false). Progress follows
-// the source's position.
-bool pumpBlocks(AudioSource& source, Progress& progress,
-                const std::function<bool(const std::int16_t*, const std::int16_t*, std::size_t)>& consume) {
+// until the source ends (Done), `consume` fails (its outcome) or the user cancels. Progress
+// follows the source's position.
+TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
+                            const std::function<TranscodeOutcome(const std::int16_t*, const std::int16_t*, std::size_t)>& consume) {
     const bool eightBit = source.getBitsPerSample() == 8;
     std::array<std::uint8_t, kAudioBlockFrames> rawLeft{}, rawRight{};
     std::array<std::int16_t, kAudioBlockFrames> left{}, right{};
@@ -53,16 +57,16 @@ bool pumpBlocks(AudioSource& source, Progress& progress,
         const int count = eightBit ? source.read(rawLeft.data(), rawRight.data()) : source.read(left.data(), right.data());
         if (count <= 0) {
             report(progress, source.getLength());
-            return true;
+            return TranscodeOutcome::Done;
         }
         std::size_t samples = static_cast<std::size_t>(count);
         if (eightBit && !widener.convert(rawLeft.data(), rawRight.data(), samples, left.data(), right.data(), samples))
-            return false;
-        if (!consume(left.data(), right.data(), samples))
-            return false;
+            return TranscodeOutcome::SourceUnreadable;
+        if (const TranscodeOutcome outcome = consume(left.data(), right.data(), samples); outcome != TranscodeOutcome::Done)
+            return outcome;
         report(progress, source.getPosition());
     }
-    return false;
+    return TranscodeOutcome::Cancelled;
 }
 
 } // namespace
@@ -76,16 +80,17 @@ Mp3Settings mp3SettingsFor(int sourceRate, int channels) {
     return {44100, stereo ? 128 : 96, stereo ? kJointStereoMode : kMonoMode};
 }
 
-bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate, Progress& progress) {
+TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
+                                Progress& progress) {
     FfmpegAudioSource source;
     if (!source.open(sourcePath, 0))
-        return false;
+        return TranscodeOutcome::SourceUnreadable;
     progress.beginPhase(source.getLength(), kConvertingToMp3);
     progress.pump();
 
     Mp3EncoderSink sink;
     if (!sink.open(targetPath))
-        return false;
+        return creationFailure(sink.error());
     const int channels = source.getOutputChannels();
     const Mp3Settings settings = mp3SettingsFor(source.getSampleRate(), channels);
     sink.setChannels(channels);
@@ -95,41 +100,49 @@ bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, 
     sink.setOutputSampleRate(settings.outputRate);
     sink.setMode(settings.mode);
 
-    bool ok = sink.initParams() &&
-              pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
-                  return sink.encode(left, channels == 2 ? right : nullptr, count);
-              });
+    TranscodeOutcome outcome = TranscodeOutcome::EncoderFailed;
+    if (sink.initParams()) {
+        outcome = pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+            if (sink.encode(left, channels == 2 ? right : nullptr, count))
+                return TranscodeOutcome::Done;
+            return sink.writeFailed() ? TranscodeOutcome::WriteFailed : TranscodeOutcome::EncoderFailed;
+        });
+    }
     const int producedRate = sink.outputSampleRate();
-    ok = sink.close() && ok; // the last frames are written here, so a full disk shows here too
+    // The last frames are written at close, so a full disk can show only here.
+    if (!sink.close() && outcome == TranscodeOutcome::Done)
+        outcome = TranscodeOutcome::WriteFailed;
     source.close();
-    if (!ok) {
+    if (outcome != TranscodeOutcome::Done) {
         platform::removeFile(targetPath);
-        return false;
+        return outcome;
     }
     if (outSampleRate)
         *outSampleRate = producedRate;
-    return true;
+    return outcome;
 }
 
-bool convertToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
+TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
     FfmpegAudioSource source;
     if (!source.open(sourcePath, 0))
-        return false;
+        return TranscodeOutcome::SourceUnreadable;
     progress.beginPhase(source.getLength(), kConvertingToWav);
     progress.pump();
 
     WavWriter writer;
     const bool stereo = source.getOutputChannels() == 2;
     if (!writer.open(targetPath, stereo, 16, static_cast<std::uint32_t>(source.getSampleRate())))
-        return false;
-    bool ok = pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
-        return writer.write(left, right, count);
-    });
+        return creationFailure(writer.error());
+    TranscodeOutcome outcome =
+        pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+            return writer.write(left, right, count) ? TranscodeOutcome::Done : TranscodeOutcome::WriteFailed;
+        });
     source.close();
-    ok = writer.close() && ok;
-    if (!ok)
+    if (!writer.close() && outcome == TranscodeOutcome::Done)
+        outcome = TranscodeOutcome::WriteFailed;
+    if (outcome != TranscodeOutcome::Done)
         platform::removeFile(targetPath);
-    return ok;
+    return outcome;
 }
 
 } // namespace tovarel

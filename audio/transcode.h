@@ -22,11 +22,30 @@ struct Mp3Settings {
 };
 Mp3Settings mp3SettingsFor(int sourceRate, int channels);
 
-// Converts `sourcePath` to the new file `targetPath` (never replacing an existing file). True only
-// when the whole source was consumed and every byte written; otherwise `targetPath` does not exist
-// afterwards (cancelled, encoder or write failure). `outSampleRate`, when given, receives the
-// rate of the produced MP3 stream.
-bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate, Progress& progress);
-bool convertToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);
+// How a conversion ended; every outcome but Done leaves no target file behind.
+enum class TranscodeOutcome {
+    Done,
+    SourceUnreadable, // the source does not open as audio
+    TargetNotCreated, // the target name could not be created (taken, or the folder refuses)
+    EncoderFailed,    // the encoder rejected its parameters or the data
+    WriteFailed,      // the disk refused bytes of the target (full disk, I/O error)
+    Cancelled,
+};
+
+// Converts `sourcePath` to the new file `targetPath` (never replacing an existing file). Done only
+// when the whole source was consumed and every byte written. `outSampleRate`, when given, receives
+// the rate of the produced MP3 stream.
+TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
+                                Progress& progress);
+TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);
+
+// The same, answering only whether the conversion succeeded.
+inline bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
+                         Progress& progress) {
+    return transcodeToMp3(sourcePath, targetPath, outSampleRate, progress) == TranscodeOutcome::Done;
+}
+inline bool convertToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
+    return transcodeToWav(sourcePath, targetPath, progress) == TranscodeOutcome::Done;
+}
 
 } // namespace tovarel

@@ -56,13 +56,17 @@ std::array<std::uint8_t, kWavHeaderSize> wavHeader(bool stereo, std::uint16_t bi
     return header;
 }
 
+bool writeWavHeaderInto(platform::File& file, bool stereo, std::uint16_t bitsPerSample, std::uint32_t sampleRate) {
+    const auto header = wavHeader(stereo, bitsPerSample, sampleRate);
+    return file.write(header.data(), header.size()) && file.flush();
+}
+
 bool writeWavHeader(platform::File& file, const std::string& path, bool stereo, std::uint16_t bitsPerSample,
                     std::uint32_t sampleRate) {
     file = platform::File::createNew(path);
     if (!file)
         return false;
-    const auto header = wavHeader(stereo, bitsPerSample, sampleRate);
-    if (!file.write(header.data(), header.size()) || !file.flush()) {
+    if (!writeWavHeaderInto(file, stereo, bitsPerSample, sampleRate)) {
         file.close();
         platform::removeFile(path);
         return false;

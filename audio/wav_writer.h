@@ -26,6 +26,9 @@ std::array<std::uint8_t, kWavHeaderSize> wavHeader(bool stereo, std::uint16_t bi
 bool writeWavHeader(platform::File& file, const std::string& path, bool stereo, std::uint16_t bitsPerSample,
                     std::uint32_t sampleRate);
 
+// Writes the header at the start of a file just created; false when the write failed.
+bool writeWavHeaderInto(platform::File& file, bool stereo, std::uint16_t bitsPerSample, std::uint32_t sampleRate);
+
 // Finishes a WAV file: writes out what is buffered, stores file size - 8 at offset 4 and file
 // size - 44 at offset 40, closes it. False when this or any earlier write to the file failed
 // (a full disk): the file is then incomplete and the caller removes it.
@@ -45,6 +48,8 @@ public:
     // Finishes the file; false when any write failed. Closing a writer that is not open does nothing.
     bool close();
     bool isOpen() const { return file_.isOpen(); }
+    // errno of the failed open or write.
+    int error() const { return file_.error(); }
 
 private:
     platform::File file_;

@@ -3,10 +3,8 @@
 //
 // The movies (TOVAREL_BENCH_MB megabytes of image each, 64 by default) are made on first use and
 // kept in bench-data/ under the working folder, since compressing them takes a while.
+#include "bench/large_movie.h"
 #include "swf/swf_extractor.h"
-#include "tests/support/mp3_frames.h"
-#include "tests/support/signals.h"
-#include "tests/support/swf_builder.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -25,24 +23,6 @@ std::size_t imageMegabytes() {
     return static_cast<std::size_t>(megabytes > 0 ? megabytes : 64);
 }
 
-// A movie made of MP3 stream blocks, as a long animation with a soundtrack is.
-SwfBuilder largeMovie(std::size_t bytes) {
-    const Bytes mp3 = encodeMp3(melody({60, 64, 67, 72, 67, 64}, 0.5, 22050), 22050, 1, 64);
-    const std::vector<Bytes> frames = splitMp3Frames(mp3);
-    SwfBuilder movie;
-    movie.add(tag(SwfTag::SoundStreamHead, {0x0A, 0x2A, 0x2F, 0x07}));
-    std::size_t size = 0;
-    for (std::size_t i = 0; size < bytes; ++i) {
-        Bytes block = {0x40, 0x02, 0, 0};
-        for (int k = 0; k < 3; ++k)
-            appendBytes(block, frames[(i * 3 + static_cast<std::size_t>(k)) % frames.size()]);
-        const Bytes blockTag = tag(SwfTag::SoundStreamBlock, block);
-        movie.add(blockTag).add(tag(SwfTag::ShowFrame, {}));
-        size += blockTag.size() + 2;
-    }
-    return movie.add(tag(SwfTag::End, {}));
-}
-
 const std::string& moviePath(SwfCompression compression) {
     static std::string paths[3];
     std::string& path = paths[static_cast<int>(compression)];
@@ -53,7 +33,7 @@ const std::string& moviePath(SwfCompression compression) {
     std::filesystem::create_directories("bench-data");
     path = "bench-data/large-" + std::to_string(megabytes) + "mb-" + names[static_cast<int>(compression)] + ".swf";
     if (!std::filesystem::exists(path))
-        writeFile(path, largeMovie(megabytes << 20).build(compression));
+        writeFile(path, bench::largeMp3StreamMovie(megabytes << 20).build(compression));
     return path;
 }
 

@@ -13,27 +13,62 @@ struct CommandName {
 };
 
 constexpr std::array kCommands = {
-    CommandName{"info", Command::Info},
-    CommandName{"help", Command::Help},
-    CommandName{"--help", Command::Help},
-    CommandName{"-h", Command::Help},
-    CommandName{"--version", Command::Version},
+    CommandName{"info", Command::Info},         CommandName{"convert", Command::Convert},
+    CommandName{"help", Command::Help},         CommandName{"--help", Command::Help},
+    CommandName{"-h", Command::Help},           CommandName{"--version", Command::Version},
+};
+
+// An option: its name, whether it takes a value, the commands that accept it, and what it sets.
+struct OptionSpec {
+    std::string_view name;
+    bool takesValue;
+    bool forInfo;
+    bool forConvert;
+    // Applies the option; returns an error text or nothing.
+    std::optional<std::string> (*apply)(Options&, const std::string& value);
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"--json", false, true, true,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.json = true;
+                   return std::nullopt;
+               }},
+    OptionSpec{"--to", true, false, true,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value != "mp3" && value != "wav")
+                       return "--to takes mp3 or wav, not '" + value + "'";
+                   o.toMp3 = value == "mp3";
+                   return std::nullopt;
+               }},
+    OptionSpec{"--out", true, false, true,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value.empty())
+                       return std::string("--out takes a folder");
+                   o.outputFolder = value;
+                   return std::nullopt;
+               }},
 };
 
 } // namespace
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
+           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--json] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
-           "Takes the sound out of Flash movies (SWF) and Flash video (FLV).\n"
+           "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
            "\n"
            "Commands:\n"
-           "  info      print the properties of each movie\n"
+           "  info      print the properties of each movie and the sounds in it\n"
+           "  convert   write every sound of each movie as an MP3 or WAV file, beside the movie\n"
+           "            (or, when that folder cannot be written, in the documents folder)\n"
            "\n"
            "Options:\n"
-           "  --json    print one JSON object per file instead of one line of text\n"
-           "  --        end of options: the arguments after it are paths\n"
+           "  --to mp3|wav   the type of the files written (default: mp3)\n"
+           "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
+           "  --json         print one JSON object per file instead of one line of text\n"
+           "  --             end of options: the arguments after it are paths\n"
            "\n"
            "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
 }
@@ -56,7 +91,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         parsed.error = "unknown command '" + arguments[0] + "'";
         return parsed;
     }
-    if (options.command != Command::Info) {
+    if (options.command == Command::Help || options.command == Command::Version) {
         parsed.options = options;
         return parsed;
     }
@@ -65,12 +100,41 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string& argument = arguments[i];
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             options.paths.push_back(argument);
-        } else if (argument == "--") {
+            continue;
+        }
+        if (argument == "--") {
             optionsEnded = true;
-        } else if (argument == "--json") {
-            options.json = true;
-        } else {
-            parsed.error = "unknown option '" + argument + "'";
+            continue;
+        }
+        // "--to=wav" and "--to wav" alike.
+        const std::size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& candidate : kOptions) {
+            const bool accepted = options.command == Command::Info ? candidate.forInfo : candidate.forConvert;
+            if (candidate.name == name && accepted)
+                spec = &candidate;
+        }
+        if (!spec) {
+            parsed.error = "unknown option '" + name + "'";
+            return parsed;
+        }
+        std::string value;
+        if (spec->takesValue) {
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                parsed.error = name + " needs a value";
+                return parsed;
+            }
+        } else if (equals != std::string::npos) {
+            parsed.error = name + " takes no value";
+            return parsed;
+        }
+        if (const auto error = spec->apply(options, value)) {
+            parsed.error = *error;
             return parsed;
         }
     }

@@ -7,11 +7,13 @@
 
 namespace tovarel::cli {
 
-enum class Command { Info, Help, Version };
+enum class Command { Info, Convert, Help, Version };
 
 struct Options {
     Command command = Command::Help;
     bool json = false;
+    bool toMp3 = true;         // convert: --to mp3 (default) or --to wav
+    std::string outputFolder;  // convert: --out DIR; empty: beside each source
     std::vector<std::string> paths;
 };
 

@@ -1,10 +1,9 @@
-// `tovarel-cli info`: the properties of each movie named on the command line.
+// `tovarel-cli info`: the properties of each movie named on the command line, and its sounds.
 #include "cli/info_command.h"
 
 #include "cli/json_writer.h"
+#include "cli/reports.h"
 #include "cli/swf_info.h"
-#include "platform/file_system.h"
-#include "platform/path.h"
 #include "swf/swf_extractor.h"
 
 #include <ostream>
@@ -12,44 +11,29 @@
 namespace tovarel::cli {
 namespace {
 
-void reportFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,
-                   std::ostream& err) {
-    if (options.json) {
-        JsonWriter json;
-        json.beginObject().key("source").value(source).key("status").value("failure").key("error").value(reason).endObject();
-        out << json.text() << '\n';
-    } else {
-        err << "tovarel-cli: " << source << ": " << reason << '\n';
-    }
-}
-
 // Reads one source; returns false (after reporting) when it cannot be read.
 bool infoOfPath(const Options& options, const std::string& source, std::ostream& out, std::ostream& err) {
-    if (platform::directoryExists(source)) {
-        reportFailure(options, source, "is a folder, not an SWF or FLV file", out, err);
+    const SourceCheck check = checkSource(source);
+    if (!check.type) {
+        printFailure(options, source, check.reason, out, err);
         return false;
     }
-    if (platform::hasExtension(source, ".flv")) {
-        reportFailure(options, source, "FLV files are not supported yet", out, err);
-        return false;
-    }
-    if (!platform::hasExtension(source, ".swf")) {
-        reportFailure(options, source, "not an SWF or FLV file (the name must end in .swf or .flv)", out, err);
+    if (*check.type == SourceType::Flv) {
+        printFailure(options, source, "FLV files are not supported yet", out, err);
         return false;
     }
     SwfExtractor movie;
-    if (!movie.loadImage(source)) {
-        reportFailure(options, source, movie.errorText(), out, err);
+    NullProgress progress;
+    if (!movie.catalogue(source, progress)) {
+        printFailure(options, source, movie.failureText(), out, err);
         return false;
     }
     if (options.json) {
         JsonWriter json;
-        json.beginObject();
         writeSwfInfoJson(json, source, movie);
-        json.endObject();
         out << json.text() << '\n';
     } else {
-        out << swfInfoLine(source, movie) << '\n';
+        out << swfInfoText(source, movie) << '\n';
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // tovarel-cli: the command-line program for scripts and whole archives.
 #include "cli/command_line.h"
+#include "cli/convert_command.h"
 #include "cli/info_command.h"
 
 #include <iostream>
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
         return 0;
     case Command::Info:
         return runInfo(*parsed.options, std::cout, std::cerr);
+    case Command::Convert:
+        return runConvert(*parsed.options, std::cout, std::cerr);
     }
     return 2;
 }

@@ -1,6 +1,7 @@
 // What `tovarel-cli info` reports about one SWF movie.
 #include "cli/swf_info.h"
 
+#include "core/sound_format.h"
 #include "core/time_format.h"
 
 #include <cstdio>
@@ -17,6 +18,22 @@ std::string frameRateText(std::uint16_t fixed) {
     return text;
 }
 
+std::string soundText(const SoundElement& element, const SwfSoundOrigin& origin) {
+    std::string text = "  ";
+    if (origin.stream)
+        text += origin.timeline == 0 ? "stream on the main timeline" : "stream in sprite " + std::to_string(origin.timeline);
+    else
+        text += "event sound " + std::to_string(origin.id) + (origin.timeline ? " in sprite " + std::to_string(origin.timeline) : "");
+    text += ": ";
+    text += soundFormatName(origin.format);
+    text += ", " + std::to_string(element.sampleRate) + " Hz, " + std::to_string(element.bitsPerSample) + "-bit, ";
+    text += element.channels == 2 ? "stereo" : "mono";
+    text += ", " + std::to_string(element.sampleCount) + " samples (" + formatLength(element.sampleCount, element.sampleRate) + ")";
+    if (origin.stream)
+        text += ", " + std::to_string(origin.blocks) + (origin.blocks == 1 ? " block" : " blocks");
+    return text;
+}
+
 } // namespace
 
 std::string_view compressionName(SwfCompression compression) {
@@ -30,6 +47,7 @@ std::string_view compressionName(SwfCompression compression) {
 
 void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtractor& movie) {
     const SwfMovieInfo& info = movie.movie();
+    json.beginObject();
     json.key("source").value(source);
     json.key("kind").value("swf");
     json.key("compression").value(compressionName(movie.compression()));
@@ -38,18 +56,47 @@ void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtr
     json.key("height").value(std::int64_t{info.height});
     json.key("frameRate").value(movie.frameRateFixed() / kFixed88Unit);
     json.key("frameCount").value(std::int64_t{info.frameCount});
+    json.key("sounds").beginArray();
+    for (std::size_t i = 0; i < movie.elements().size(); ++i) {
+        const SoundElement& element = movie.elements()[i];
+        const SwfSoundOrigin& origin = movie.origins()[i];
+        json.beginObject();
+        json.key("type").value(origin.stream ? "stream" : "event");
+        if (origin.stream)
+            json.key("id").null();
+        else
+            json.key("id").value(std::int64_t{origin.id});
+        json.key("timeline").value(std::int64_t{origin.timeline});
+        json.key("format").value(std::int64_t{origin.format});
+        json.key("formatName").value(soundFormatName(origin.format));
+        json.key("sampleRate").value(std::int64_t{element.sampleRate});
+        json.key("bitsPerSample").value(std::int64_t{element.bitsPerSample});
+        json.key("channels").value(std::int64_t{element.channels});
+        json.key("sampleCount").value(std::int64_t{element.sampleCount});
+        if (origin.stream)
+            json.key("blocks").value(std::int64_t{origin.blocks});
+        else
+            json.key("blocks").null();
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
 }
 
-std::string swfInfoLine(const std::string& source, const SwfExtractor& movie) {
+std::string swfInfoText(const std::string& source, const SwfExtractor& movie) {
     const SwfMovieInfo& info = movie.movie();
-    std::string line = source + ": SWF " + std::to_string(info.version);
-    line += ", ";
-    line += movie.compression() == SwfCompression::None ? "uncompressed" : compressionName(movie.compression());
-    line += ", " + std::to_string(info.width) + " x " + std::to_string(info.height);
-    line += ", " + frameRateText(movie.frameRateFixed()) + " fps";
-    line += ", " + std::to_string(info.frameCount) + (info.frameCount == 1 ? " frame" : " frames");
-    line += ", " + formatLength(static_cast<std::uint64_t>(info.frameCount), static_cast<std::uint64_t>(info.frameRate));
-    return line;
+    std::string text = source + ": SWF " + std::to_string(info.version);
+    text += ", ";
+    text += movie.compression() == SwfCompression::None ? "uncompressed" : compressionName(movie.compression());
+    text += ", " + std::to_string(info.width) + " x " + std::to_string(info.height);
+    text += ", " + frameRateText(movie.frameRateFixed()) + " fps";
+    text += ", " + std::to_string(info.frameCount) + (info.frameCount == 1 ? " frame" : " frames");
+    text += ", " + formatLength(static_cast<std::uint64_t>(info.frameCount), static_cast<std::uint64_t>(info.frameRate));
+    const std::size_t count = movie.elements().size();
+    text += count == 0 ? ", no sounds" : count == 1 ? ", 1 sound" : ", " + std::to_string(count) + " sounds";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "\n" + soundText(movie.elements()[i], movie.origins()[i]);
+    return text;
 }
 
 } // namespace tovarel::cli

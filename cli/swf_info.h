@@ -1,4 +1,4 @@
-// What `tovarel-cli info` reports about one SWF movie, as JSON and as a line of text.
+// What `tovarel-cli info` reports about one SWF movie, as JSON and as text.
 #pragma once
 
 #include "cli/json_writer.h"
@@ -11,10 +11,11 @@ namespace tovarel::cli {
 // Name of a compression as reports give it: "none", "zlib" or "lzma".
 std::string_view compressionName(SwfCompression compression);
 
-// The movie header of a loaded movie as the fields of a JSON object.
+// A catalogued movie (header and sounds) as one JSON object.
 void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtractor& movie);
 
-// "movie.swf: SWF 10, zlib, 550 x 400, 24 fps, 48 frames, 00:02"
-std::string swfInfoLine(const std::string& source, const SwfExtractor& movie);
+// "movie.swf: SWF 10, zlib, 550 x 400, 24 fps, 48 frames, 00:02", then one indented line per
+// sound: "  stream on the main timeline: MP3, 22050 Hz, 16-bit, mono, 40425 samples (00:01), 50 blocks".
+std::string swfInfoText(const std::string& source, const SwfExtractor& movie);
 
 } // namespace tovarel::cli

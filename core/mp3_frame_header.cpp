@@ -53,4 +53,16 @@ std::optional<Mp3FrameHeader> parseMp3FrameHeader(const std::uint8_t* data, std:
     return header;
 }
 
+std::optional<Mp3FrameHeader> findFirstMp3Frame(const std::uint8_t* data, std::size_t size) {
+    for (std::size_t offset = 0; size - offset >= kHeaderSize && offset < size; ++offset) {
+        const auto header = parseMp3FrameHeader(data + offset, size - offset);
+        if (!header || header->frameLength > size - offset)
+            continue;
+        const std::size_t next = offset + header->frameLength;
+        if (next == size || parseMp3FrameHeader(data + next, size - next))
+            return header;
+    }
+    return std::nullopt;
+}
+
 } // namespace tovarel

@@ -23,4 +23,8 @@ struct Mp3FrameHeader {
 // length cannot be known from the header).
 std::optional<Mp3FrameHeader> parseMp3FrameHeader(const std::uint8_t* data, std::size_t size);
 
+// The first frame header in `data` that starts a whole frame followed by another frame header or
+// by the end of the data (so a stray sync word inside other bytes is not taken for one).
+std::optional<Mp3FrameHeader> findFirstMp3Frame(const std::uint8_t* data, std::size_t size);
+
 } // namespace tovarel

@@ -8,6 +8,7 @@
 #include "tests/support/mp3_frames.h"
 #include "tests/support/signals.h"
 #include "tests/support/swf_builder.h"
+#include "tests/support/swf_sound_tags.h"
 
 #include <cstdio>
 #include <string>
@@ -22,29 +23,10 @@ constexpr std::uint32_t kMp3Rate = 22050;
 constexpr std::uint8_t kRateCode22050 = 2;
 constexpr std::uint8_t kRateCode11025 = 1;
 
-std::uint8_t formatByte(SoundFormat format, std::uint8_t rateCode, bool sixteenBit, bool stereo) {
-    return static_cast<std::uint8_t>((static_cast<unsigned>(format) << 4) | (rateCode << 2) | (sixteenBit ? 2 : 0) |
-                                     (stereo ? 1 : 0));
-}
-
-Bytes defineSound(std::uint16_t id, std::uint8_t format, std::uint32_t sampleCount, const Bytes& data, bool mp3) {
-    Bytes body;
-    appendU16(body, id);
-    body.push_back(format);
-    appendU32(body, sampleCount);
-    if (mp3)
-        appendU16(body, 0); // seek samples
-    appendBytes(body, data);
-    return tag(SwfTag::DefineSound, body);
-}
-
 // SoundStreamHead2 announcing 22050 Hz mono MP3 in blocks of one frame's worth of samples.
 Bytes mp3StreamHead() {
-    Bytes body = {formatByte(SoundFormat::PcmNative, kRateCode22050, true, false),
-                  formatByte(SoundFormat::Mp3, kRateCode22050, true, false)};
-    appendU16(body, static_cast<std::uint16_t>(kMp3Rate / kFrameRate));
-    appendU16(body, 0); // latency seek
-    return tag(SwfTag::SoundStreamHead2, body);
+    return streamHeadTag(soundFormatByte(SoundFormat::Mp3, kRateCode22050, true, false),
+                         static_cast<std::uint16_t>(kMp3Rate / kFrameRate));
 }
 
 // The timeline of a stream: per movie frame one SoundStreamBlock with the MP3 frames that start
@@ -57,15 +39,13 @@ Bytes mp3StreamTimeline(const Samples& samples, std::uint16_t& frameCount) {
     frameCount = 0;
     while (next < frames.size()) {
         const double frameEnd = (frameCount + 1.0) * kMp3Rate / kFrameRate;
-        Bytes block(4, 0);
+        Bytes block;
         std::uint16_t count = 0;
         while (next < frames.size() && next * kSamplesPerMp3Frame < frameEnd) {
             appendBytes(block, frames[next++]);
             count += kSamplesPerMp3Frame;
         }
-        block[0] = static_cast<std::uint8_t>(count);
-        block[1] = static_cast<std::uint8_t>(count >> 8);
-        appendBytes(tags, tag(SwfTag::SoundStreamBlock, block));
+        appendBytes(tags, mp3StreamBlockTag(count, block));
         appendBytes(tags, tag(SwfTag::ShowFrame, {}));
         ++frameCount;
     }
@@ -77,8 +57,8 @@ Bytes chimeMovie() {
     SwfBuilder movie;
     movie.version(6).header({.frameRate = kFrameRate << 8, .frameCount = 15});
     movie.add(tag(SwfTag::SetBackgroundColor, {0x20, 0x30, 0x48}));
-    movie.add(defineSound(1, formatByte(SoundFormat::PcmLittleEndian, kRateCode11025, true, false),
-                          static_cast<std::uint32_t>(bell.size()), littleEndianBytes(bell), false));
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, kRateCode11025, true, false),
+                             static_cast<std::uint32_t>(bell.size()), littleEndianBytes(bell)));
     movie.add(tag(SwfTag::StartSound, {1, 0, 0}));
     for (int frame = 0; frame < 15; ++frame)
         movie.add(tag(SwfTag::ShowFrame, {}));
@@ -106,9 +86,9 @@ Bytes spriteMovie() {
 
     SwfBuilder movie;
     movie.version(13).header({.xMax = 6400, .yMax = 4800, .frameRate = kFrameRate << 8, .frameCount = 1});
-    movie.add(defineSound(1, formatByte(SoundFormat::Mp3, kRateCode22050, true, false),
-                          static_cast<std::uint32_t>(pop.size()), popMp3, true));
-    movie.add(tag(SwfTag::DefineSprite, spriteBody(2, spriteFrames, spriteTags)));
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::Mp3, kRateCode22050, true, false),
+                             static_cast<std::uint32_t>(pop.size()), popMp3));
+    movie.add(spriteTag(2, spriteTags, spriteFrames));
     movie.add(tag(SwfTag::PlaceObject2, {0x02, 1, 0, 2, 0})); // place the sprite at depth 1
     movie.add(tag(SwfTag::StartSound, {1, 0, 0}));
     movie.add(tag(SwfTag::ShowFrame, {})).add(tag(SwfTag::End, {}));

@@ -29,6 +29,8 @@ public:
     static File createNew(const std::string& path);
 
     bool isOpen() const { return fd_ >= 0; }
+    // The system's descriptor, for mapping the file.
+    int descriptor() const { return fd_; }
     explicit operator bool() const { return isOpen(); }
     // errno of the last failed operation (open, read, write, seek, close).
     int error() const { return error_; }

@@ -99,6 +99,8 @@ bool createFolders(const std::string& path) {
     return directoryExists(path);
 }
 
+bool isStorageError(int error) { return error == ENOSPC || error == EDQUOT || error == EIO || error == EFBIG; }
+
 std::optional<std::string> canonicalPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
     if (!resolved)

@@ -28,6 +28,10 @@ bool createFolder(const std::string& path);
 // Creates a folder and every missing folder above it; an existing folder is fine.
 bool createFolders(const std::string& path);
 
+// True for errors that mean the disk refused data (no room, quota, I/O error), as opposed to a
+// name or folder being refused.
+bool isStorageError(int error);
+
 // The absolute path with every link, "." and ".." resolved; none when the path does not exist.
 std::optional<std::string> canonicalPath(const std::string& path);
 

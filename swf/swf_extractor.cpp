@@ -2,6 +2,8 @@
 #include "swf/swf_extractor.h"
 
 #include "core/output_folder.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "swf/compressed_body.h"
 #include "swf/output_names.h"
 
@@ -11,6 +13,8 @@
 namespace tovarel {
 namespace {
 
+// Plain movies from this size on are mapped rather than read.
+constexpr std::uint64_t kMapFromSize = 1 << 20;
 // A plain body is read in pieces of this size when its length is not known beforehand.
 constexpr std::size_t kPlainReadChunk = 1 << 20;
 // Compressed bodies in conversion mode are read in pieces growing up to 256 KiB; the probe starts
@@ -26,10 +30,12 @@ std::uint32_t readLittleEndian32(const std::uint8_t* p) {
 
 SwfExtractor::SwfExtractor() { reset(); }
 
-SwfExtractor::~SwfExtractor() = default;
+SwfExtractor::~SwfExtractor() { closeStream(); }
 
 void SwfExtractor::reset() {
-    image_.clear();
+    closeStream();
+    streamStack_.clear();
+    releaseImage();
     reader_ = BitReader();
     imageLength_ = 0;
     firstTagOffset_ = 0;
@@ -38,6 +44,11 @@ void SwfExtractor::reset() {
     nextNumber_ = 1;
     basePath_.clear();
     elements_.clear();
+    origins_.clear();
+    resetStream();
+    storageFailed_ = false;
+    storageError_ = 0;
+    failure_.clear();
     compression_ = SwfCompression::None;
     declaredLength_ = 0;
     frameRateFixed_ = 0;
@@ -46,7 +57,7 @@ void SwfExtractor::reset() {
 bool SwfExtractor::fail(SwfLoadError error, int systemError) {
     error_ = error;
     systemError_ = systemError;
-    image_.clear();
+    releaseImage();
     reader_ = BitReader();
     imageLength_ = 0;
     firstTagOffset_ = 0;
@@ -65,16 +76,33 @@ bool SwfExtractor::loadImage(const std::string& path) { return loadFile(path, fa
 bool SwfExtractor::load(const std::string& path, bool headerOnly) {
     if (!loadFile(path, headerOnly))
         return false;
-    if (!headerOnly) {
-        basePath_ = chooseOutputBase(path, kSwfOutputFolderName, [this](const std::string& base) {
-            return nextFreeSwfOutputName(base, nextNumber_, ".mp3");
-        });
+    return headerOnly || prepareOutputBase(path);
+}
+
+bool SwfExtractor::prepareOutputBase(const std::string& path) {
+    if (!outputFolder_.empty()) {
+        // A folder the user named: made when missing, and used as it is.
+        if (!platform::createFolders(outputFolder_)) {
+            failure_ = "cannot create the output folder " + outputFolder_;
+            return false;
+        }
+        basePath_ = platform::joinPath(outputFolder_, platform::fileNamePart(platform::withoutExtension(path)));
+        return true;
     }
+    basePath_ = chooseOutputBase(path, kSwfOutputFolderName, [this](const std::string& base) {
+        return nextFreeSwfOutputName(base, nextNumber_, ".mp3");
+    });
     return true;
 }
 
-bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
+void SwfExtractor::releaseImage() {
     image_.clear();
+    mapping_.reset();
+    imageData_ = nullptr;
+}
+
+bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
+    releaseImage();
     error_ = SwfLoadError::None;
     systemError_ = 0;
 
@@ -105,26 +133,31 @@ bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
         return fail(SwfLoadError::OutOfMemory);
     std::memcpy(image_.data(), header, sizeof header);
 
-    const bool bodyRead = compression_ == SwfCompression::None
-                              ? readPlainBody(file, file.size().value_or(0), headerOnly)
-                              : readCompressedBody(file, headerOnly);
-    if (!bodyRead)
-        return false;
-    imageLength_ = static_cast<std::uint32_t>(image_.size());
-
-    if (!headerOnly) {
-        // Two zero bytes after the image, as the tag walk has always had them.
-        if (!image_.resize(imageLength_ + kSwfImagePadding))
-            return fail(SwfLoadError::OutOfMemory);
-        std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
+    const std::uint64_t fileSize = file.size().value_or(0);
+    // A large plain movie is used in place: its file is the image.
+    const std::uint64_t mappedSize = std::min<std::uint64_t>(declaredLength_, fileSize);
+    if (!headerOnly && compression_ == SwfCompression::None && mappedSize >= kMapFromSize && mapping_.map(file, mappedSize)) {
+        imageData_ = mapping_.data();
+        imageLength_ = static_cast<std::uint32_t>(mapping_.size());
+    } else {
+        const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
+                                                                   : readCompressedBody(file, headerOnly);
+        if (!bodyRead)
+            return false;
+        imageLength_ = static_cast<std::uint32_t>(image_.size());
+        if (!headerOnly) {
+            // Two zero bytes after the image, as the tag walk has always had them.
+            if (!image_.resize(imageLength_ + kSwfImagePadding))
+                return fail(SwfLoadError::OutOfMemory);
+            std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
+        }
+        imageData_ = image_.data();
     }
-    reader_ = BitReader(image_.data(), imageLength_);
+    reader_ = BitReader(imageData_, imageLength_);
     if (!parseMovieHeader())
         return false;
-    if (headerOnly) {
-        image_.clear();
-        reader_ = BitReader();
-    }
+    if (headerOnly)
+        releaseImage();
     return true;
 }
 

@@ -16,6 +16,17 @@ TEST(CommandLineTest, InfoTakesJsonAndPaths) {
     EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.swf", "--odd.swf", "-"}));
 }
 
+TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
+    const auto parsed = parseCommandLine({"convert", "--to", "wav", "--out=/tmp/x", "a.swf", "--json", "b.flv"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, Command::Convert);
+    EXPECT_FALSE(parsed.options->toMp3);
+    EXPECT_EQ(parsed.options->outputFolder, "/tmp/x");
+    EXPECT_TRUE(parsed.options->json);
+    EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.swf", "b.flv"}));
+    EXPECT_TRUE(parseCommandLine({"convert", "a.swf"}).options->toMp3) << "MP3 by default";
+}
+
 TEST(CommandLineTest, UsageErrors) {
     const struct {
         std::vector<std::string> arguments;
@@ -26,6 +37,10 @@ TEST(CommandLineTest, UsageErrors) {
         {{"info"}, "no PATH given"},
         {{"info", "--json"}, "no PATH given"},
         {{"info", "--jsn", "a.swf"}, "unknown option '--jsn'"},
+        {{"info", "--to", "wav", "a.swf"}, "unknown option '--to'"},
+        {{"convert", "--to", "ogg", "a.swf"}, "--to takes mp3 or wav, not 'ogg'"},
+        {{"convert", "a.swf", "--out"}, "--out needs a value"},
+        {{"convert", "--json=yes", "a.swf"}, "--json takes no value"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);

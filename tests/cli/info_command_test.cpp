@@ -46,7 +46,7 @@ TEST(InfoCommandTest, JsonReportsTheHeaderOfPlainZlibAndLzmaMovies) {
     const InfoRun run = runInfoOn({plain, zlib, lzma}, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    const std::string fields = R"("version":13,"width":550,"height":400,"frameRate":12.5,"frameCount":300})";
+    const std::string fields = R"("version":13,"width":550,"height":400,"frameRate":12.5,"frameCount":300,"sounds":[]})";
     EXPECT_EQ(run.out, R"({"source":")" + plain + R"(","kind":"swf","compression":"none",)" + fields + "\n" +
                            R"({"source":")" + zlib + R"(","kind":"swf","compression":"zlib",)" + fields + "\n" +
                            R"({"source":")" + lzma + R"(","kind":"swf","compression":"lzma",)" + fields + "\n");
@@ -58,7 +58,7 @@ TEST(InfoCommandTest, TextReportIsOneLinePerMovie) {
     ASSERT_TRUE(testing::writeFile(path, movie().build(SwfCompression::Zlib)));
     const InfoRun run = runInfoOn({path}, false);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, path + ": SWF 13, zlib, 550 x 400, 12.5 fps, 300 frames, 00:25\n");
+    EXPECT_EQ(run.out, path + ": SWF 13, zlib, 550 x 400, 12.5 fps, 300 frames, 00:25, no sounds\n");
 }
 
 TEST(InfoCommandTest, UnreadableFilesFailWithOneLineEachAndStatusOne) {

@@ -271,6 +271,22 @@ TEST(SwfLoadTest, WidestRectangleInProbeMode) {
     EXPECT_EQ(swf.error(), SwfLoadError::TruncatedMovieHeader);
 }
 
+// Large plain movies are mapped instead of read: the same image, up to the declared length.
+TEST(SwfLoadTest, LargePlainMovieIsUsedInPlace) {
+    TempFolder folder;
+    SwfBuilder movie;
+    movie.add(testing::tag(14, Bytes(3 << 20, 0x5A))).add(testing::tag(0, {}));
+    const Bytes image = movie.image();
+    Bytes file = image;
+    file.resize(file.size() + 1000, 0xEE); // bytes past the declared length
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.loadImage(writeMovie(folder, "big.swf", file)));
+    EXPECT_EQ(imageOf(swf), image);
+    SwfMovieInfo info;
+    ASSERT_TRUE(SwfExtractor().probe(folder.file("big.swf"), info));
+    EXPECT_EQ(info, swf.movie());
+}
+
 // A header may claim any length up to 4 GiB; memory must follow the bytes that really exist.
 TEST(SwfLoadTest, HugeDeclaredLengthDoesNotReserveMemory) {
     TempFolder folder;

@@ -1,0 +1,35 @@
+// What the commands print for each source: the shared failure report and source checks.
+#include "cli/reports.h"
+
+#include "cli/json_writer.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+
+#include <ostream>
+
+namespace tovarel::cli {
+
+SourceCheck checkSource(const std::string& path) {
+    if (platform::directoryExists(path))
+        return {std::nullopt, "is a folder, not an SWF or FLV file"};
+    if (platform::hasExtension(path, ".swf"))
+        return {SourceType::Swf, {}};
+    if (platform::hasExtension(path, ".flv"))
+        return {SourceType::Flv, {}};
+    return {std::nullopt, "not an SWF or FLV file (the name must end in .swf or .flv)"};
+}
+
+const char* kindName(SourceType type) { return type == SourceType::Swf ? "swf" : "flv"; }
+
+void printFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,
+                  std::ostream& err) {
+    if (options.json) {
+        JsonWriter json;
+        json.beginObject().key("source").value(source).key("status").value("failure").key("error").value(reason).endObject();
+        out << json.text() << '\n';
+    } else {
+        err << "tovarel-cli: " << source << ": " << reason << '\n';
+    }
+}
+
+} // namespace tovarel::cli

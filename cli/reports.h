@@ -1,0 +1,29 @@
+// What the commands print for each source: the shared failure report and source checks.
+#pragma once
+
+#include "cli/command_line.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace tovarel::cli {
+
+enum class SourceType { Swf, Flv };
+
+// The type of a source path by its extension (any letter case), or the reason it is not one.
+struct SourceCheck {
+    std::optional<SourceType> type;
+    std::string reason;
+};
+SourceCheck checkSource(const std::string& path);
+
+// "swf" or "flv", as reports name the kinds.
+const char* kindName(SourceType type);
+
+// One failure: a JSON object {"source", "status": "failure", "error"} on `out`, or one line
+// "tovarel-cli: SOURCE: REASON" on `err`.
+void printFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,
+                  std::ostream& err);
+
+} // namespace tovarel::cli

@@ -1,0 +1,41 @@
+// The stream sound of one timeline (the main movie or a sprite) while its tags are walked.
+#pragma once
+
+#include "audio/nellymoser_decoder.h"
+#include "core/sound_element.h"
+#include "platform/file.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tovarel {
+
+struct StreamState {
+    std::uint32_t format = 0;          // sound format code of the stream
+    std::uint32_t rateCode = 0;
+    std::uint32_t sizeBit = 0;
+    std::uint32_t typeBit = 0;
+    std::uint32_t samplesPerBlock = 0; // the head's sample count per block
+    std::int32_t open = 0;             // 1 while an output file is open for this stream
+    std::unique_ptr<NellymoserDecoder> decoder; // formats 4 to 6 while the file is open
+    platform::File file;               // the output file, or none
+    SoundElement element;              // the element being built; sampleCount runs on
+
+    // Beyond the stream itself: whether a head started it, where it lives, what it holds.
+    bool headSeen = false;
+    bool frameHeaderSeen = false; // MP3: rate and channels taken from the first frame header
+    std::uint16_t timeline = 0;   // 0 for the main timeline, else the sprite's id
+    std::uint32_t blocks = 0;     // blocks counted
+};
+
+// Where a produced sound came from, for listings: an event sound (DefineSound) or the stream of a
+// timeline.
+struct SwfSoundOrigin {
+    bool stream = false;
+    std::uint16_t id = 0;       // the DefineSound's sound id (event sounds)
+    std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
+    std::uint8_t format = 0;    // the stored sound format code
+    std::uint32_t blocks = 0;   // stream blocks counted (stream sounds)
+};
+
+} // namespace tovarel

@@ -1,0 +1,329 @@
+// Turning the sound tags of a walked SWF image into output files, and the whole conversion of a movie.
+#include "audio/transcode.h"
+#include "audio/wav_writer.h"
+#include "core/mp3_frame_header.h"
+#include "core/sound_format.h"
+#include "platform/file_system.h"
+#include "swf/adpcm_decoder.h"
+#include "swf/output_names.h"
+#include "swf/swf_extractor.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tovarel {
+namespace {
+
+constexpr std::uint32_t kDefineSoundHeaderSize = 7; // sound id, format byte, sample count
+constexpr std::uint32_t kMp3SeekSize = 2;           // MP3 sound data starts with a seek value
+constexpr std::uint32_t kMp3BlockHeaderSize = 4;    // MP3 stream block: sample count, seek value
+constexpr int kClaimAttempts = 16;                  // names another program may take meanwhile
+constexpr const char* kLoadingSwf = "Loading SWF...";
+constexpr const char* kDecodingSwf = "Decoding SWF...";
+
+// MP3 frames know their rate and channels better than the tag: movies exist whose tag says
+// 11025 Hz over 16000 Hz frames, and MP3 has rates no SWF rate code can express.
+void takeMp3Parameters(SoundElement& element, const std::uint8_t* data, std::size_t size, bool& found) {
+    if (found)
+        return;
+    if (const auto header = findFirstMp3Frame(data, size)) {
+        element.sampleRate = header->sampleRate;
+        element.channels = header->channels;
+        found = true;
+    }
+}
+
+std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
+
+} // namespace
+
+void SwfExtractor::noteStorageFailure(int error) {
+    storageFailed_ = true;
+    if (storageError_ == 0)
+        storageError_ = error != 0 ? error : EIO;
+}
+
+bool SwfExtractor::claimOutput(const char* extension, std::string& path, platform::File& file) {
+    if (dryRun_) {
+        path = swfOutputName(basePath_, nextNumber_++, extension);
+        return true;
+    }
+    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
+        path = nextFreeSwfOutputName(basePath_, nextNumber_, extension);
+        file = platform::File::createNew(path);
+        if (file)
+            return true;
+        if (file.error() != EEXIST) { // EEXIST: someone took the name since we looked
+            if (platform::isStorageError(file.error()))
+                noteStorageFailure(file.error());
+            return false;
+        }
+    }
+    return false;
+}
+
+bool SwfExtractor::writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size) {
+    if (dryRun_ || file.write(data, size))
+        return true;
+    noteStorageFailure(file.error());
+    return false;
+}
+
+bool SwfExtractor::finishOutput(platform::File& file, const std::string& path, bool wav) {
+    if (dryRun_)
+        return true;
+    const bool ok = wav ? finishWavFile(file) : file.close();
+    if (!ok) {
+        noteStorageFailure(file.error());
+        platform::removeFile(path);
+    }
+    return ok;
+}
+
+std::size_t SwfExtractor::decodeAdpcm(BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
+    const AdpcmDecoder decoder(stereo, sixteenBit);
+    const std::size_t bytes = std::size_t{frames} * decoder.frameBytes();
+    adpcmBuffer_.resize(bytes);
+    decoder.decode(body, frames, adpcmBuffer_.data());
+    return bytes;
+}
+
+void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
+    if (end - start < kDefineSoundHeaderSize)
+        return; // shorter than its fixed fields: skipped, nothing read past the tag
+    BitReader body(imageData_ + start, end - start);
+    const std::uint16_t id = body.readU16();
+    const SoundFormatByte format = SoundFormatByte::parse(body.readU8());
+    const std::uint32_t declaredCount = body.readU32();
+    const std::uint8_t* data = imageData_ + start + kDefineSoundHeaderSize;
+    std::size_t size = end - start - kDefineSoundHeaderSize;
+
+    SoundElement element;
+    element.channels = format.stereo ? 2 : 1;
+    element.bitsPerSample = format.sixteenBit ? 16 : 8;
+    element.sampleRate = swfSampleRate(format.format, format.rateCode);
+    element.sampleCount = declaredCount;
+    const SwfSoundOrigin origin{false, id, stream_.timeline, format.format, 0};
+
+    switch (static_cast<SoundFormat>(format.format)) {
+    case SoundFormat::Mp3: {
+        if (size < kMp3SeekSize)
+            return;
+        data += kMp3SeekSize;
+        size -= kMp3SeekSize;
+        element.isMp3 = 1;
+        bool found = false;
+        takeMp3Parameters(element, data, size, found);
+        break;
+    }
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser:
+        element.channels = 1; // Nellymoser is mono 16-bit
+        element.bitsPerSample = 16;
+        break;
+    case SoundFormat::Adpcm: {
+        // Decode no more frames than the data holds, whatever the tag claims.
+        const AdpcmDecoder decoder(format.stereo, format.sixteenBit);
+        element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(declaredCount, decoder.framesInPayload(data, size)));
+        break;
+    }
+    case SoundFormat::PcmNative:
+    case SoundFormat::PcmLittleEndian: break;
+    default: return; // formats 7 to 15: no sound, no number used
+    }
+
+    platform::File file;
+    if (!claimOutput(element.isMp3 ? ".mp3" : ".wav", element.path, file))
+        return;
+    bool ok = element.isMp3 || dryRun_ ||
+              writeWavHeaderInto(file, element.channels == 2, element.bitsPerSample, element.sampleRate);
+    if (!ok)
+        noteStorageFailure(file.error());
+    if (ok && !dryRun_) {
+        switch (static_cast<SoundFormat>(format.format)) {
+        case SoundFormat::Adpcm: {
+            BitReader adpcm(data, size);
+            const std::size_t bytes = decodeAdpcm(adpcm, element.sampleCount, format.stereo, format.sixteenBit);
+            ok = writeOutput(file, adpcmBuffer_.data(), bytes);
+            break;
+        }
+        case SoundFormat::Nellymoser16k:
+        case SoundFormat::Nellymoser8k:
+        case SoundFormat::Nellymoser: {
+            NellymoserDecoder decoder(&file);
+            ok = decoder.feed(data, size) && decoder.flush();
+            if (!ok)
+                noteStorageFailure(file.error());
+            break;
+        }
+        default: ok = writeOutput(file, data, size); break; // PCM and MP3 as stored
+        }
+    }
+    if (!ok) {
+        file.close();
+        platform::removeFile(element.path);
+        return;
+    }
+    if (!finishOutput(file, element.path, !element.isMp3))
+        return;
+    element.written = 1;
+    appendElement(element, origin);
+}
+
+void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
+    const std::uint8_t* data = imageData_ + start;
+    std::size_t size = end - start;
+    SoundElement& element = stream_.element;
+    switch (static_cast<SoundFormat>(stream_.format)) {
+    case SoundFormat::Mp3: {
+        if (!stream_.headSeen || size < kMp3BlockHeaderSize)
+            return;
+        element.sampleCount = saturatingAdd(element.sampleCount, static_cast<std::uint32_t>(data[0] | (data[1] << 8)));
+        data += kMp3BlockHeaderSize;
+        size -= kMp3BlockHeaderSize;
+        takeMp3Parameters(element, data, size, stream_.frameHeaderSeen);
+        if (stream_.open)
+            writeOutput(stream_.file, data, size);
+        break;
+    }
+    case SoundFormat::PcmNative:
+    case SoundFormat::PcmLittleEndian:
+        if (!stream_.headSeen)
+            return;
+        element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
+        if (stream_.open)
+            writeOutput(stream_.file, data, size);
+        break;
+    case SoundFormat::Adpcm:
+        if (!stream_.headSeen)
+            return;
+        element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
+        if (stream_.open && !dryRun_) {
+            // Each block carries its own ADPCM header.
+            BitReader block(data, size);
+            const std::size_t bytes =
+                decodeAdpcm(block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
+            writeOutput(stream_.file, adpcmBuffer_.data(), bytes);
+        }
+        break;
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser:
+        if (!stream_.headSeen)
+            return;
+        element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
+        if (stream_.open && stream_.decoder && !stream_.decoder->feed(data, size))
+            noteStorageFailure(stream_.file.error());
+        break;
+    default: return; // no head yet, or a format without output: the block is not counted
+    }
+    ++stream_.blocks;
+}
+
+bool SwfExtractor::abandon(const std::string& reason) {
+    for (const SoundElement& element : elements_) {
+        if (element.written)
+            platform::removeFile(element.path);
+    }
+    elements_.clear();
+    origins_.clear();
+    failure_ = reason;
+    return false;
+}
+
+bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
+    nextNumber_ = 1;
+    for (SoundElement& element : elements_) {
+        if (!element.written || (element.isMp3 != 0) == toMp3)
+            continue;
+        TranscodeOutcome outcome = TranscodeOutcome::TargetNotCreated;
+        std::string target;
+        int rate = 0;
+        // Another program may take the chosen name before the pipeline creates it.
+        for (int attempt = 0; attempt < kClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
+            target = nextFreeSwfOutputName(basePath_, nextNumber_, toMp3 ? ".mp3" : ".wav");
+            outcome = toMp3 ? transcodeToMp3(element.path, target, &rate, progress) : transcodeToWav(element.path, target, progress);
+            if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(target))
+                break; // the folder refuses new files: retrying cannot help
+        }
+        if (outcome == TranscodeOutcome::Done) {
+            platform::removeFile(element.path);
+            element.path = target;
+            element.isMp3 = toMp3 ? 1 : 0;
+            if (toMp3)
+                element.sampleRate = static_cast<std::uint32_t>(rate);
+            else
+                element.bitsPerSample = 16;
+        } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
+            return false;
+        } else if (outcome == TranscodeOutcome::WriteFailed) {
+            noteStorageFailure(ENOSPC);
+            return false;
+        }
+        // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
+    }
+    return true;
+}
+
+void SwfExtractor::renameSingleSound() {
+    if (elements_.size() != 1 || !elements_.front().written)
+        return;
+    std::string& path = elements_.front().path;
+    constexpr std::string_view kFirstNumber = "_001";
+    constexpr std::size_t kExtensionLength = 4; // ".mp3", ".wav"
+    if (path.size() < kFirstNumber.size() + kExtensionLength ||
+        path.compare(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size(), kFirstNumber) != 0)
+        return;
+    std::string bare = path;
+    bare.erase(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size());
+    // Never replaces a file of that name, even one created a moment ago by someone else.
+    if (!platform::fileExists(bare) && platform::renameNoReplace(path, bare))
+        path = bare;
+}
+
+bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
+    reset();
+    progress.resetPhase();
+    progress.setStatus(kLoadingSwf);
+    progress.pump();
+    if (!load(path, false)) {
+        if (failure_.empty())
+            failure_ = errorText();
+        return false;
+    }
+    nextNumber_ = 1;
+    progress.beginPhase(imageLength_, kDecodingSwf);
+    progress.pump();
+
+    walk(false, imageLength_, progress);
+    closeStream();
+    if (!progress.cancelled() && !storageFailed_)
+        transcodeElements(toMp3, progress);
+    if (progress.cancelled())
+        return abandon("cancelled");
+    if (storageFailed_)
+        return abandon(std::string("cannot write the sounds: ") + std::strerror(storageError_));
+    renameSingleSound();
+    return true;
+}
+
+bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
+    reset();
+    if (!loadImage(path)) {
+        failure_ = errorText();
+        return false;
+    }
+    dryRun_ = true;
+    nextNumber_ = 1;
+    walk(false, imageLength_, progress);
+    closeStream();
+    dryRun_ = false;
+    for (SoundElement& element : elements_)
+        element.path.clear();
+    if (progress.cancelled())
+        return abandon("cancelled");
+    return true;
+}
+
+} // namespace tovarel

@@ -1,0 +1,115 @@
+// `tovarel-cli convert` and the sound list of `info`: what they print, where files go, exit statuses.
+#include "cli/convert_command.h"
+#include "cli/info_command.h"
+#include "platform/file_system.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace tovarel::cli {
+namespace {
+
+using namespace tovarel::testing;
+
+struct CommandRun {
+    int status;
+    std::string out, err;
+};
+
+CommandRun run(Command command, std::vector<std::string> paths, bool json, bool toMp3 = true, std::string outFolder = {}) {
+    Options options;
+    options.command = command;
+    options.json = json;
+    options.toMp3 = toMp3;
+    options.outputFolder = std::move(outFolder);
+    options.paths = std::move(paths);
+    std::ostringstream out, err;
+    const int status = command == Command::Convert ? runConvert(options, out, err) : runInfo(options, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A movie with an MP3 event sound (id 1, 3 frames) and an MP3 stream in sprite 5 (2 blocks).
+std::string writeMovie(const TempFolder& folder, const std::string& name) {
+    static const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(tone(440, 0.5, 22050), 22050, 1, 32));
+    const std::uint8_t mp3 = soundFormatByte(SoundFormat::Mp3, 2, true, false);
+    Bytes event;
+    for (int i = 0; i < 3; ++i)
+        appendBytes(event, frames[static_cast<std::size_t>(i)]);
+    Bytes sprite = streamHeadTag(mp3, 576);
+    appendBytes(sprite, mp3StreamBlockTag(576, frames[3]));
+    appendBytes(sprite, mp3StreamBlockTag(576, frames[4]));
+    appendBytes(sprite, tag(SwfTag::End, {}));
+    SwfBuilder movie;
+    movie.add(defineSoundTag(1, mp3, 1728, event)).add(spriteTag(5, sprite)).add(tag(SwfTag::End, {}));
+    const std::string path = folder.file(name);
+    EXPECT_TRUE(writeFile(path, movie.build(SwfCompression::Zlib)));
+    return path;
+}
+
+TEST(ConvertCommandTest, JsonReportsEverySoundWritten) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::string movie = writeMovie(folder, "game.swf");
+    const CommandRun result = run(Command::Convert, {movie}, true);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              R"({"source":")" + movie + R"(","kind":"swf","status":"ok","sounds":[)" +
+                  R"({"path":")" + folder.file("game_001.mp3") +
+                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1728,"written":true},)" +
+                  R"({"path":")" + folder.file("game_002.mp3") +
+                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1152,"written":true}]})" + "\n");
+    EXPECT_TRUE(platform::fileExists(folder.file("game_001.mp3")));
+}
+
+TEST(ConvertCommandTest, TextWavTargetAndOutputFolder) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::string movie = writeMovie(folder, "game.SWF");
+    const CommandRun result = run(Command::Convert, {movie}, false, false, folder.file("sounds"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, movie + ": 2 sounds: " + folder.file("sounds/game_001.wav") + ", " +
+                              folder.file("sounds/game_002.wav") + "\n");
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"game.SWF", "sounds"}));
+}
+
+TEST(ConvertCommandTest, FailuresGetOneLineAndStatusOne) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::string good = writeMovie(folder, "good.swf");
+    ASSERT_TRUE(writeFile(folder.file("bad.swf"), {'C', 'W', 'S', 9, 100, 0, 0, 0, 1, 2, 3}));
+    const CommandRun text = run(Command::Convert, {folder.file("bad.swf"), good, folder.file("nothing.swf")}, false);
+    EXPECT_EQ(text.status, 1);
+    EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 2);
+    EXPECT_NE(text.err.find("bad.swf: damaged SWF movie: the compressed body cannot be decompressed"), std::string::npos);
+    EXPECT_NE(text.out.find("good.swf: 2 sounds"), std::string::npos);
+
+    const CommandRun json = run(Command::Convert, {folder.file("bad.swf")}, true);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json.out, R"({"source":")" + folder.file("bad.swf") +
+                            R"(","status":"failure","error":"damaged SWF movie: the compressed body cannot be decompressed"})" + "\n");
+}
+
+// The listing of `info` names the sounds `convert` writes, in the same order.
+TEST(ConvertCommandTest, InfoListsTheSoundsConvertWrites) {
+    TempFolder folder;
+    const std::string movie = writeMovie(folder, "game.swf");
+    const CommandRun json = run(Command::Info, {movie}, true);
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(R"("sounds":[{"type":"event","id":1,"timeline":0,"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"sampleCount":1728,"blocks":null},)"
+                            R"({"type":"stream","id":null,"timeline":5,"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"sampleCount":1152,"blocks":2}]})"),
+              std::string::npos)
+        << json.out;
+    const CommandRun text = run(Command::Info, {movie}, false);
+    EXPECT_NE(text.out.find(", 2 sounds\n  event sound 1: MP3, 22050 Hz, 16-bit, mono, 1728 samples (00:00)\n"
+                            "  stream in sprite 5: MP3, 22050 Hz, 16-bit, mono, 1152 samples (00:00), 2 blocks\n"),
+              std::string::npos)
+        << text.out;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.swf"}) << "info writes nothing";
+}
+
+} // namespace
+} // namespace tovarel::cli

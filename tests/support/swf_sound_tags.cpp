@@ -1,0 +1,44 @@
+// Sound tags for test movies.
+#include "tests/support/swf_sound_tags.h"
+
+namespace tovarel::testing {
+
+std::uint8_t soundFormatByte(SoundFormat format, std::uint8_t rateCode, bool sixteenBit, bool stereo) {
+    return static_cast<std::uint8_t>((static_cast<unsigned>(format) << 4) | ((rateCode & 3) << 2) | (sixteenBit ? 2 : 0) |
+                                     (stereo ? 1 : 0));
+}
+
+Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data) {
+    Bytes body;
+    appendU16(body, id);
+    body.push_back(formatByte);
+    appendU32(body, sampleCount);
+    if ((formatByte >> 4) == static_cast<unsigned>(SoundFormat::Mp3))
+        appendU16(body, 0); // seek samples
+    appendBytes(body, data);
+    return tag(SwfTag::DefineSound, body);
+}
+
+Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2) {
+    Bytes body = {static_cast<std::uint8_t>(formatByte & 0x0F), formatByte};
+    appendU16(body, samplesPerBlock);
+    if ((formatByte >> 4) == static_cast<unsigned>(SoundFormat::Mp3))
+        appendU16(body, 0); // latency seek
+    return tag(head2 ? SwfTag::SoundStreamHead2 : SwfTag::SoundStreamHead, body);
+}
+
+Bytes streamBlockTag(const Bytes& body) { return tag(SwfTag::SoundStreamBlock, body); }
+
+Bytes mp3StreamBlockTag(std::uint16_t samples, const Bytes& frames) {
+    Bytes body;
+    appendU16(body, samples);
+    appendU16(body, 0);
+    appendBytes(body, frames);
+    return streamBlockTag(body);
+}
+
+Bytes spriteTag(std::uint16_t id, const Bytes& nestedTags, std::uint16_t frameCount) {
+    return tag(SwfTag::DefineSprite, spriteBody(id, frameCount, nestedTags));
+}
+
+} // namespace tovarel::testing

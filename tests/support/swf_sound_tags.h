@@ -1,0 +1,24 @@
+// Sound tags for test movies: DefineSound, stream heads and blocks, sprites.
+#pragma once
+
+#include "core/sound_format.h"
+#include "tests/support/swf_builder.h"
+
+namespace tovarel::testing {
+
+// The packed sound-format byte: format (4 bits), rate code (2), sample size (1), sound type (1).
+std::uint8_t soundFormatByte(SoundFormat format, std::uint8_t rateCode, bool sixteenBit, bool stereo);
+
+// DefineSound: id, format byte, sample count, then `data` (for MP3: the seek value is added).
+Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data);
+// SoundStreamHead2 with the stream's format byte and samples per block (plus the latency seek
+// value for MP3).
+Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2 = true);
+// SoundStreamBlock holding `body` as it stands.
+Bytes streamBlockTag(const Bytes& body);
+// An MP3 SoundStreamBlock: sample count, seek value 0, frames.
+Bytes mp3StreamBlockTag(std::uint16_t samples, const Bytes& frames);
+// DefineSprite with the nested tags (an End tag is not added).
+Bytes spriteTag(std::uint16_t id, const Bytes& nestedTags, std::uint16_t frameCount = 1);
+
+} // namespace tovarel::testing

@@ -1,0 +1,461 @@
+// Converting whole SWF movies: the tag walk, the order and names of the sounds, what each output
+// file holds, the transcoding pass, cancellation and failures.
+#include "audio/audio_library.h"
+#include "core/mp3_frame_header.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/write_failure_seam.h"
+#include "swf/swf_extractor.h"
+#include "tests/support/adpcm_encoder.h"
+#include "tests/support/audio_files.h"
+#include "tests/support/flv_audio_tags.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/recording_progress.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+using namespace testing;
+
+constexpr std::uint8_t kRate22k = 2;
+
+std::uint8_t mp3Format(bool stereo = false) { return soundFormatByte(SoundFormat::Mp3, kRate22k, true, stereo); }
+
+// Real MP3 frames: 22050 Hz mono, 576 samples each.
+const std::vector<Bytes>& mp3Frames() {
+    static const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(melody({60, 64, 67, 72}, 0.25, 22050), 22050, 1, 32));
+    return frames;
+}
+
+Bytes framesJoined(std::size_t first, std::size_t count) {
+    Bytes out;
+    for (std::size_t i = first; i < first + count; ++i)
+        appendBytes(out, mp3Frames()[i % mp3Frames().size()]);
+    return out;
+}
+
+// An MP3 stream: head and `blocks` blocks of two frames each.
+Bytes mp3Stream(std::size_t blocks, std::size_t firstFrame = 0) {
+    Bytes tags = streamHeadTag(mp3Format(), 1152);
+    for (std::size_t i = 0; i < blocks; ++i)
+        appendBytes(tags, mp3StreamBlockTag(1152, framesJoined(firstFrame + 2 * i, 2)));
+    return tags;
+}
+
+Bytes mp3Event(std::uint16_t id, std::size_t frames = 3) {
+    return defineSoundTag(id, mp3Format(), static_cast<std::uint32_t>(frames * 576), framesJoined(id, frames));
+}
+
+Bytes pcmEvent(std::uint16_t id, std::size_t samples) {
+    return defineSoundTag(id, soundFormatByte(SoundFormat::PcmLittleEndian, kRate22k, true, false),
+                          static_cast<std::uint32_t>(samples), littleEndianBytes(tone(440, samples / 22050.0, 22050)));
+}
+
+class SwfExtractionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
+
+    std::string movie(const Bytes& tags, SwfCompression compression = SwfCompression::None, const std::string& name = "movie.swf") {
+        SwfBuilder builder;
+        builder.add(tags).add(tag(SwfTag::End, {}));
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(writeFile(path, builder.build(compression)));
+        return path;
+    }
+
+    std::vector<std::string> names(const SwfExtractor& swf) {
+        std::vector<std::string> out;
+        for (const SoundElement& element : swf.elements())
+            out.emplace_back(platform::fileNamePart(element.path));
+        return out;
+    }
+
+    // Files in the folder other than the movies.
+    std::vector<std::string> outputs() {
+        std::vector<std::string> out;
+        for (const std::string& name : folder.entries())
+            if (!platform::hasExtension(name, ".swf"))
+                out.push_back(name);
+        return out;
+    }
+
+    TempFolder folder;
+    ScopedHome home{folder.file("home")};
+    RecordingProgress progress;
+};
+
+// Heads 1 and 4 on the main timeline, a DefineSound 2, a sprite stream 3: elements 2, 3, 1, 4.
+TEST_F(SwfExtractionTest, ElementsComeInTheOrderTheirSoundsEnd) {
+    Bytes tags = streamHeadTag(mp3Format(), 1152);
+    appendBytes(tags, mp3StreamBlockTag(1152, framesJoined(0, 2)));
+    appendBytes(tags, mp3Event(2));
+    Bytes sprite = mp3Stream(2, 10);
+    appendBytes(sprite, tag(SwfTag::End, {}));
+    appendBytes(tags, spriteTag(7, sprite));
+    appendBytes(tags, mp3StreamBlockTag(1152, framesJoined(2, 2)));
+    appendBytes(tags, mp3Stream(3, 20));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_002.mp3", "movie_003.mp3", "movie_001.mp3", "movie_004.mp3"}));
+    // Each stream file holds only its own blocks' frames, in order.
+    EXPECT_EQ(readFile(swf.elements()[2].path), framesJoined(0, 4));
+    EXPECT_EQ(readFile(swf.elements()[1].path), framesJoined(10, 4));
+    EXPECT_EQ(readFile(swf.elements()[3].path), framesJoined(20, 6));
+    EXPECT_EQ(readFile(swf.elements()[0].path), framesJoined(2, 3)) << "an event's MP3 file is its frames";
+    EXPECT_EQ(swf.elements()[2].sampleCount, 2304u) << "the blocks' own counts add up";
+    EXPECT_EQ(swf.origins()[1].timeline, 7);
+}
+
+TEST_F(SwfExtractionTest, StreamHeadsBlocksAndTimelines) {
+    const struct {
+        const char* name;
+        Bytes tags;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"two heads on one timeline", [] { Bytes t = mp3Stream(2); appendBytes(t, mp3Stream(1, 5)); return t; }(),
+         {"movie_001.mp3", "movie_002.mp3"}},
+        {"a head without blocks uses up its number", [] {
+             Bytes t = streamHeadTag(mp3Format(), 1152);
+             appendBytes(t, mp3Event(1));
+             appendBytes(t, mp3Event(2));
+             return t;
+         }(),
+         {"movie_002.mp3", "movie_003.mp3"}},
+        {"a block before any head is ignored", [] {
+             Bytes t = mp3StreamBlockTag(1152, framesJoined(0, 2));
+             appendBytes(t, mp3Event(1));
+             appendBytes(t, mp3Event(2));
+             return t;
+         }(),
+         {"movie_001.mp3", "movie_002.mp3"}},
+        {"End in a sprite ends only the sprite", [] {
+             Bytes inner = mp3Stream(1);
+             appendBytes(inner, tag(SwfTag::End, {}));
+             appendBytes(inner, mp3Event(9)); // after the sprite's End: never read
+             Bytes t = spriteTag(3, inner);
+             appendBytes(t, mp3Event(1));
+             return t;
+         }(),
+         {"movie_001.mp3", "movie_002.mp3"}},
+        {"a tag running past its sprite ends the sprite", [] {
+             Bytes inner = mp3Event(4);
+             appendBytes(inner, tagHeader(1, 500)); // claims 500 bytes the sprite does not have
+             Bytes t = spriteTag(3, inner);
+             appendBytes(t, mp3Event(1));
+             return t;
+         }(),
+         {"movie_001.mp3", "movie_002.mp3"}},
+        {"long-form headers on handled and unhandled tags", [] {
+             Bytes t = tag(9, {1, 2, 3}, true);
+             appendBytes(t, tag(SwfTag::DefineSound, [] {
+                                 Bytes body;
+                                 appendU16(body, 1);
+                                 body.push_back(mp3Format());
+                                 appendU32(body, 1152);
+                                 appendU16(body, 0);
+                                 appendBytes(body, framesJoined(0, 2));
+                                 return body;
+                             }(), true));
+             appendBytes(t, tag(80, Bytes(70, 0xAA))); // a type above 45, long form by size
+             appendBytes(t, mp3Event(2));
+             return t;
+         }(),
+         {"movie_001.mp3", "movie_002.mp3"}},
+        {"tags too short for their fields are skipped", [] {
+             Bytes t = tag(SwfTag::DefineSound, {1, 0, 0x2A, 0, 0, 0});       // 6 of 7 bytes
+             appendBytes(t, tag(SwfTag::DefineSound, {1, 0, 0x2A, 0, 0, 0, 0, 0})); // MP3: 8 of 9
+             appendBytes(t, tag(SwfTag::SoundStreamHead2, {0x0A, 0x2A, 0}));     // 3 of 4
+             appendBytes(t, tag(SwfTag::SoundStreamBlock, {1, 2, 3}));
+             appendBytes(t, mp3Event(1));
+             return t;
+         }(),
+         {"movie.mp3"}}, // the one sound left loses its number
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder caseFolder;
+        SwfBuilder builder;
+        builder.add(c.tags).add(tag(SwfTag::End, {}));
+        const std::string path = caseFolder.file("movie.swf");
+        ASSERT_TRUE(writeFile(path, builder.build(SwfCompression::None)));
+        SwfExtractor swf;
+        ASSERT_TRUE(swf.extract(path, true, progress));
+        EXPECT_EQ(names(swf), c.expected);
+        std::vector<std::string> onDisk = caseFolder.entries();
+        std::erase(onDisk, "movie.swf");
+        std::vector<std::string> expected = c.expected;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(onDisk, expected) << "nothing else is left on disk";
+    }
+}
+
+TEST_F(SwfExtractionTest, NumberingSkipsExistingFilesAndTheLoneSoundLosesItsNumber) {
+    ASSERT_TRUE(writeFile(folder.file("movie_001.mp3"), {1}));
+    ASSERT_TRUE(writeFile(folder.file("movie_002.mp3"), {2}));
+    SwfExtractor swf;
+    Bytes two = mp3Event(1);
+    appendBytes(two, mp3Event(2));
+    ASSERT_TRUE(swf.extract(movie(two), true, progress));
+    EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_003.mp3", "movie_004.mp3"}));
+    EXPECT_EQ(readFile(folder.file("movie_001.mp3")), Bytes{1});
+
+    TempFolder lone;
+    SwfBuilder builder;
+    builder.add(mp3Event(1)).add(tag(SwfTag::End, {}));
+    ASSERT_TRUE(writeFile(lone.file("solo.swf"), builder.build(SwfCompression::Zlib)));
+    ASSERT_TRUE(swf.extract(lone.file("solo.swf"), true, progress));
+    EXPECT_EQ(names(swf), std::vector<std::string>{"solo.mp3"});
+    ASSERT_TRUE(swf.extract(lone.file("solo.swf"), true, progress)) << "again: solo.mp3 now exists";
+    EXPECT_EQ(names(swf), std::vector<std::string>{"solo_001.mp3"});
+    EXPECT_EQ(readFile(lone.file("solo.mp3")), framesJoined(1, 3)) << "the existing file is untouched";
+}
+
+// What each format's output holds: MP3 frames and PCM bytes exactly as stored, ADPCM and
+// Nellymoser decoded into WAV files with the right header.
+TEST_F(SwfExtractionTest, OutputsHoldExactlyWhatTheTagsStore) {
+    const Bytes pcm = littleEndianBytes(chime(500, 0.2, 22050));
+    Bytes tags = defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, kRate22k, true, false), 4410, pcm);
+    const Bytes pcmBlock1(pcm.begin(), pcm.begin() + 2000), pcmBlock2(pcm.begin() + 2000, pcm.begin() + 4000);
+    appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::PcmNative, kRate22k, true, false), 1000));
+    appendBytes(tags, streamBlockTag(pcmBlock1));
+    appendBytes(tags, streamBlockTag(pcmBlock2));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags), false, progress));
+    ASSERT_EQ(swf.elements().size(), 2u);
+    const Bytes event = readFile(swf.elements()[0].path);
+    EXPECT_EQ(Bytes(event.begin() + 44, event.end()), pcm);
+    const Bytes stream = readFile(swf.elements()[1].path);
+    Bytes joined = pcmBlock1;
+    appendBytes(joined, pcmBlock2);
+    EXPECT_EQ(Bytes(stream.begin() + 44, stream.end()), joined);
+    EXPECT_EQ(swf.elements()[1].sampleCount, 2000u) << "per-block count times blocks";
+    // WAV sizes patched: file size - 8 at 4, file size - 44 at 40.
+    EXPECT_EQ(event[4] | (event[5] << 8) | (event[6] << 16), static_cast<int>(event.size() - 8));
+    EXPECT_EQ(event[40] | (event[41] << 8) | (event[42] << 16), static_cast<int>(event.size() - 44));
+}
+
+TEST_F(SwfExtractionTest, AdpcmAndNellymoserAreDecoded) {
+    const Samples signal = melody({60, 67}, 0.1, 11025);
+    const auto adpcm = encodeSwfAdpcm(signal, 1, 4, true);
+    // Nellymoser: three FFmpeg-encoded 64-byte blocks of an 8 kHz stream.
+    const auto nellyTags = flvAudioTags(readFile(testDataPath("codecs/nelly-tone-8000.flv")));
+    Bytes nelly;
+    for (const auto& t : nellyTags)
+        appendBytes(nelly, t.payload);
+    nelly.resize(64 * 3);
+
+    Bytes tags = defineSoundTag(1, soundFormatByte(SoundFormat::Adpcm, 1, true, false), static_cast<std::uint32_t>(signal.size()), adpcm.bytes);
+    // A Nellymoser stream whose head claims stereo 8-bit: written as mono 16-bit all the same.
+    appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::Nellymoser8k, 0, false, true), 256));
+    for (int block = 0; block < 3; ++block)
+        appendBytes(tags, streamBlockTag(Bytes(nelly.begin() + block * 64, nelly.begin() + block * 64 + 64)));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags), false, progress));
+    ASSERT_EQ(swf.elements().size(), 2u);
+
+    const Bytes adpcmWav = readFile(swf.elements()[0].path);
+    const Samples decoded = samplesFromBytes(Bytes(adpcmWav.begin() + 44, adpcmWav.end()));
+    ASSERT_EQ(decoded.size(), adpcm.expected.size());
+    for (std::size_t i = 0; i < decoded.size(); ++i)
+        ASSERT_EQ(decoded[i], adpcm.expected[i]) << i;
+
+    const SoundElement& stream = swf.elements()[1];
+    EXPECT_EQ(stream.channels, 1);
+    EXPECT_EQ(stream.bitsPerSample, 16);
+    EXPECT_EQ(stream.sampleRate, 8000u);
+    EXPECT_EQ(stream.sampleCount, 768u);
+    const Bytes nellyWav = readFile(stream.path);
+    EXPECT_EQ(nellyWav.size(), 44u + 768 * 2);
+    EXPECT_EQ(nellyWav[22], 1) << "mono header";
+    EXPECT_EQ(nellyWav[34], 16) << "16-bit header";
+}
+
+// Target MP3: PCM and Nellymoser sounds are written as WAV, encoded to the next free MP3 name, and
+// the WAV files removed; target WAV: MP3 sounds are decoded to 16-bit WAV.
+TEST_F(SwfExtractionTest, TheTranscodingPassBringsEverySoundToTheTarget) {
+    Bytes tags = pcmEvent(1, 8000);
+    appendBytes(tags, mp3Event(2));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_001.mp3", "movie_002.mp3"}));
+    EXPECT_EQ(outputs(), (std::vector<std::string>{"movie_001.mp3", "movie_002.mp3"})) << "the WAV is gone";
+    EXPECT_EQ(swf.elements()[0].sampleRate, 22050u) << "the encoder's rate";
+    EXPECT_EQ(swf.elements()[0].isMp3, 1);
+    EXPECT_EQ(progress.statuses.front(), "Loading SWF...");
+    EXPECT_EQ(progress.captions.front(), "Decoding SWF...");
+    EXPECT_NE(std::find(progress.captions.begin(), progress.captions.end(), "Converting to MP3..."), progress.captions.end());
+
+    TempFolder other;
+    SwfBuilder builder;
+    builder.add(mp3Event(1)).add(tag(SwfTag::End, {}));
+    ASSERT_TRUE(writeFile(other.file("m.swf"), builder.build(SwfCompression::None)));
+    ASSERT_TRUE(swf.extract(other.file("m.swf"), false, progress));
+    ASSERT_EQ(swf.elements().size(), 1u);
+    EXPECT_EQ(names(swf), std::vector<std::string>{"m.wav"});
+    EXPECT_EQ(swf.elements()[0].bitsPerSample, 16);
+    EXPECT_EQ(swf.elements()[0].isMp3, 0);
+    EXPECT_EQ(other.entries(), (std::vector<std::string>{"m.swf", "m.wav"}));
+}
+
+// A movie whose tag says 11025 Hz over 16000 Hz frames: the frames' own values count.
+TEST_F(SwfExtractionTest, Mp3RateAndChannelsComeFromTheFrames) {
+    const Bytes frames = encodeMp3(interleave(tone(300, 0.3, 16000), tone(500, 0.3, 16000)), 16000, 2, 48);
+    Bytes tags = defineSoundTag(1, soundFormatByte(SoundFormat::Mp3, 1, true, false), 4800, frames);
+    Bytes junk = {0x00, 0xFF, 0xFB}; // bytes before the first frame: not taken for a header
+    appendBytes(junk, frames);
+    appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::Mp3, 1, true, false), 576));
+    appendBytes(tags, mp3StreamBlockTag(0, {}));
+    appendBytes(tags, mp3StreamBlockTag(4800, junk));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.catalogue(movie(tags), progress));
+    ASSERT_EQ(swf.elements().size(), 2u);
+    for (const SoundElement& element : swf.elements()) {
+        EXPECT_EQ(element.sampleRate, 16000u);
+        EXPECT_EQ(element.channels, 2);
+    }
+}
+
+TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeTranscodesRemovesEverything) {
+    Bytes tags = pcmEvent(1, 22050);
+    appendBytes(tags, pcmEvent(2, 22050));
+    appendBytes(tags, pcmEvent(3, 22050));
+    const std::string path = movie(tags);
+    // Count the progress positions of a full run to find the middle of the second transcode.
+    RecordingProgress counting;
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(path, true, counting));
+    for (const SoundElement& element : swf.elements())
+        ASSERT_TRUE(platform::removeFile(element.path));
+    std::size_t second = 0;
+    for (std::size_t i = 0, phases = 0; i < counting.positions.size(); ++i) {
+        if (i > 0 && counting.positions[i] < counting.positions[i - 1] && ++phases == 2) {
+            second = i + 3;
+            break;
+        }
+    }
+    ASSERT_GT(second, 0u);
+    RecordingProgress cancelling(static_cast<long>(second));
+    EXPECT_FALSE(swf.extract(path, true, cancelling));
+    EXPECT_TRUE(swf.elements().empty());
+    EXPECT_EQ(swf.failureText(), "cancelled");
+    EXPECT_EQ(outputs(), std::vector<std::string>{}) << "every file of this movie is removed";
+
+    RecordingProgress walkCancel(2); // during the tag walk
+    EXPECT_FALSE(swf.extract(path, true, walkCancel));
+    EXPECT_EQ(outputs(), std::vector<std::string>{});
+}
+
+TEST_F(SwfExtractionTest, ProgressFollowsTheImageAndEveryReportIsPumped) {
+    Bytes tags;
+    for (std::uint16_t id = 1; id <= 5; ++id)
+        appendBytes(tags, mp3Event(id));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags, SwfCompression::Zlib), true, progress));
+    ASSERT_FALSE(progress.totals.empty());
+    EXPECT_EQ(progress.totals.front(), swf.imageLength());
+    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
+    EXPECT_EQ(progress.positions.back(), swf.imageLength());
+    EXPECT_GE(progress.pumps, static_cast<int>(progress.positions.size() + progress.statuses.size()));
+    EXPECT_EQ(progress.phaseResets, 1);
+}
+
+// A full disk fails the whole conversion: nothing of it stays, it is not reported as a success.
+TEST_F(SwfExtractionTest, WriteFailuresFailTheConversionAndLeaveNothing) {
+    Bytes tags = mp3Event(1, 40);
+    appendBytes(tags, pcmEvent(2, 20000));
+    appendBytes(tags, mp3Stream(20));
+    const std::string path = movie(tags);
+    for (const bool toMp3 : {true, false}) {
+        // The walk writes about 48 KB (a 40 KB WAV among them); 50000 bytes run out in the
+        // transcoding pass, for either target.
+        for (const std::uint64_t room : {0ull, 500ull, 5000ull, 30000ull, 45000ull, 50000ull}) {
+            SCOPED_TRACE(std::to_string(room) + (toMp3 ? " mp3" : " wav"));
+            SwfExtractor swf;
+            platform::failWritesAfter(room);
+            const bool ok = swf.extract(path, toMp3, progress);
+            platform::stopFailingWrites();
+            EXPECT_FALSE(ok);
+            EXPECT_TRUE(swf.elements().empty());
+            EXPECT_NE(swf.failureText().find("cannot write"), std::string::npos) << swf.failureText();
+            EXPECT_EQ(outputs(), std::vector<std::string>{});
+        }
+    }
+}
+
+// Flash never nests sprites; a movie nesting them thousands deep is walked to a bound, safely.
+TEST_F(SwfExtractionTest, DeeplyNestedSpritesAreBoundedNotRecursedWithoutEnd) {
+    Bytes inner = mp3Event(1);
+    for (int depth = 0; depth < 3000; ++depth)
+        inner = spriteTag(static_cast<std::uint16_t>(depth + 2), inner);
+    Bytes tags = inner;
+    appendBytes(tags, mp3Event(2));
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    EXPECT_EQ(names(swf), std::vector<std::string>{"movie.mp3"}) << "the sound beyond the bound is not reached";
+}
+
+TEST_F(SwfExtractionTest, OutputFolderGivenByTheCaller) {
+    SwfExtractor swf;
+    swf.setOutputFolder(folder.file("out/nested"));
+    ASSERT_TRUE(swf.extract(movie(mp3Event(1)), true, progress));
+    EXPECT_EQ(swf.elements().at(0).path, folder.file("out/nested/movie.mp3"));
+}
+
+TEST_F(SwfExtractionTest, UnreadableMoviesFailWithTheirReason) {
+    ASSERT_TRUE(writeFile(folder.file("text.swf"), {'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e'}));
+    SwfExtractor swf;
+    EXPECT_FALSE(swf.extract(folder.file("text.swf"), true, progress));
+    EXPECT_EQ(swf.failureText(), "not an SWF movie: the file does not start with FWS, CWS or ZWS");
+    EXPECT_EQ(outputs(), std::vector<std::string>{});
+}
+
+// Every movie of the shared fixtures converts to both targets or fails cleanly, leaves only its
+// listed files, and the listing of `catalogue` is what `extract` produces.
+TEST_F(SwfExtractionTest, SharedFixturesConvertAndListAlike) {
+    const auto fixtures = sharedFixturesFolder();
+    if (!fixtures)
+        GTEST_SKIP() << "../shared/fixtures is not present in this checkout";
+    int converted = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(*fixtures)) {
+        if (entry.path().extension() != ".swf")
+            continue;
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        for (const bool toMp3 : {true, false}) {
+            TempFolder work;
+            const std::string copy = work.file("m.swf");
+            std::filesystem::copy_file(entry.path(), copy);
+            SwfExtractor listing, conversion;
+            NullProgress quiet;
+            const bool listed = listing.catalogue(copy, quiet);
+            const bool ok = conversion.extract(copy, toMp3, quiet);
+            ASSERT_EQ(listed, ok);
+            std::vector<std::string> expected = {"m.swf"};
+            if (!ok) {
+                EXPECT_FALSE(conversion.failureText().empty());
+            } else {
+                ++converted;
+                ASSERT_EQ(listing.elements().size(), conversion.elements().size());
+                for (std::size_t i = 0; i < listing.elements().size(); ++i) {
+                    const SoundElement& listed1 = listing.elements()[i];
+                    const SoundElement& made = conversion.elements()[i];
+                    EXPECT_EQ(listed1.channels, made.channels);
+                    EXPECT_EQ(listed1.sampleCount, made.sampleCount);
+                    if (made.written)
+                        expected.emplace_back(platform::fileNamePart(made.path));
+                }
+            }
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(work.entries(), expected);
+        }
+    }
+    EXPECT_GE(converted, 40);
+}
+
+} // namespace
+} // namespace tovarel
