@@ -62,15 +62,9 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
 }
 
 bool convertOne(const Options& options, const std::string& source, std::ostream& out, std::ostream& err) {
-    const SourceCheck check = checkSource(source);
-    if (!check.type) {
-        printFailure(options, source, check.reason, out, err);
+    const std::optional<SourceType> type = admitSource(options, source, out, err);
+    if (!type)
         return false;
-    }
-    if (*check.type == SourceType::Flv) {
-        printFailure(options, source, "FLV files are not supported yet", out, err);
-        return false;
-    }
     NullProgress progress;
     const Conversion result = convertSwf(options, source, progress);
     if (!result.loaded) {
@@ -81,7 +75,7 @@ bool convertOne(const Options& options, const std::string& source, std::ostream&
         JsonWriter json;
         json.beginObject();
         json.key("source").value(source);
-        json.key("kind").value(kindName(*check.type));
+        json.key("kind").value(kindName(*type));
         json.key("status").value(result.succeeded ? "ok" : result.cancelled ? "cancelled" : "failure");
         if (!result.succeeded)
             json.key("error").value(result.error);

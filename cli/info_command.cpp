@@ -13,15 +13,9 @@ namespace {
 
 // Reads one source; returns false (after reporting) when it cannot be read.
 bool infoOfPath(const Options& options, const std::string& source, std::ostream& out, std::ostream& err) {
-    const SourceCheck check = checkSource(source);
-    if (!check.type) {
-        printFailure(options, source, check.reason, out, err);
+    const std::optional<SourceType> type = admitSource(options, source, out, err);
+    if (!type)
         return false;
-    }
-    if (*check.type == SourceType::Flv) {
-        printFailure(options, source, "FLV files are not supported yet", out, err);
-        return false;
-    }
     SwfExtractor movie;
     NullProgress progress;
     if (!movie.catalogue(source, progress)) {

@@ -19,6 +19,20 @@ SourceCheck checkSource(const std::string& path) {
     return {std::nullopt, "not an SWF or FLV file (the name must end in .swf or .flv)"};
 }
 
+std::optional<SourceType> admitSource(const Options& options, const std::string& source, std::ostream& out,
+                                      std::ostream& err) {
+    const SourceCheck check = checkSource(source);
+    if (!check.type) {
+        printFailure(options, source, check.reason, out, err);
+        return std::nullopt;
+    }
+    if (*check.type == SourceType::Flv) {
+        printFailure(options, source, "FLV files are not supported yet", out, err);
+        return std::nullopt;
+    }
+    return check.type;
+}
+
 const char* kindName(SourceType type) { return type == SourceType::Swf ? "swf" : "flv"; }
 
 void printFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,

@@ -18,6 +18,11 @@ struct SourceCheck {
 };
 SourceCheck checkSource(const std::string& path);
 
+// The type of a source the commands can handle; otherwise the failure is printed and nothing
+// is returned.
+std::optional<SourceType> admitSource(const Options& options, const std::string& source, std::ostream& out,
+                                      std::ostream& err);
+
 // "swf" or "flv", as reports name the kinds.
 const char* kindName(SourceType type);
 
