@@ -1,43 +1,81 @@
-// Starting and stopping the decoding library.
+// Loading the FFmpeg module and starting the decoding library.
 #include "audio/audio_library.h"
 
-#include <atomic>
+#include "audio/ffmpeg_module.h"
+#include "platform/user_folders.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/avutil.h>
-#include <libavutil/log.h>
-#include <libswresample/swresample.h>
-}
+#include <cstdlib>
+#include <dlfcn.h>
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace tovarel {
 namespace {
 
-std::atomic<bool> gAacAvailable{false};
+struct LoadedLibrary {
+    std::once_flag once;
+    const FfmpegModule* module = nullptr;
+    AudioLibraryStart state = AudioLibraryStart::Failed;
+};
 
-bool sameMajor(unsigned runtimeVersion, unsigned builtMajor) { return (runtimeVersion >> 16) == builtMajor; }
+LoadedLibrary& library() {
+    static LoadedLibrary loaded;
+    return loaded;
+}
+
+std::vector<std::string> moduleCandidates() {
+    std::vector<std::string> candidates;
+    if (const char* explicitPath = std::getenv("TOVAREL_FFMPEG_MODULE"); explicitPath && *explicitPath)
+        candidates.emplace_back(explicitPath);
+    if (const auto folder = platform::programFolder()) {
+        candidates.push_back(*folder + "../lib/" + kFfmpegModuleFile);             // the build tree
+        candidates.push_back(*folder + TOVAREL_MODULE_FROM_BINDIR "/" + kFfmpegModuleFile); // installed
+        candidates.push_back(*folder + kFfmpegModuleFile);
+    }
+    return candidates;
+}
+
+// The module stays loaded until the process ends: the sources it made may live that long.
+const FfmpegModule* loadModule() {
+    for (const std::string& candidate : moduleCandidates()) {
+        void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            continue;
+        using Entry = const FfmpegModule* (*)();
+        const auto entry = reinterpret_cast<Entry>(::dlsym(handle, kFfmpegModuleEntry));
+        const FfmpegModule* module = entry ? entry() : nullptr;
+        if (module && module->version == kFfmpegModuleVersion)
+            return module;
+        ::dlclose(handle);
+    }
+    return nullptr;
+}
 
 } // namespace
 
 AudioLibraryStart startAudioLibrary() {
-    if (!sameMajor(avformat_version(), LIBAVFORMAT_VERSION_MAJOR) || !sameMajor(avcodec_version(), LIBAVCODEC_VERSION_MAJOR) ||
-        !sameMajor(avutil_version(), LIBAVUTIL_VERSION_MAJOR) || !sameMajor(swresample_version(), LIBSWRESAMPLE_VERSION_MAJOR))
-        return AudioLibraryStart::WrongVersion;
-    // The library's own messages about damaged input would mix with ours; we report failures ourselves.
-    av_log_set_level(AV_LOG_QUIET);
-    gAacAvailable = avcodec_find_decoder(AV_CODEC_ID_AAC) != nullptr;
-    const bool essentials = avcodec_find_decoder(AV_CODEC_ID_MP3) != nullptr &&
-                            avcodec_find_decoder(AV_CODEC_ID_PCM_S16LE) != nullptr &&
-                            avcodec_find_decoder(AV_CODEC_ID_PCM_U8) != nullptr &&
-                            av_find_input_format("wav") != nullptr && av_find_input_format("mp3") != nullptr;
-    return essentials ? AudioLibraryStart::Ready : AudioLibraryStart::Failed;
+    LoadedLibrary& loaded = library();
+    std::call_once(loaded.once, [&loaded] {
+        loaded.module = loadModule();
+        loaded.state = loaded.module ? loaded.module->start() : AudioLibraryStart::Failed;
+    });
+    return loaded.state;
 }
 
 void stopAudioLibrary() {
-    // FFmpeg keeps no global state that needs releasing; streams are freed by their sources.
+    // FFmpeg keeps no global state that needs releasing; every source frees its own stream.
 }
 
-bool aacDecoderAvailable() { return gAacAvailable; }
+bool aacDecoderAvailable() {
+    const LoadedLibrary& loaded = library();
+    return loaded.module && loaded.state == AudioLibraryStart::Ready && loaded.module->aacDecoderAvailable();
+}
+
+std::unique_ptr<AudioSource> createAudioSource() {
+    if (startAudioLibrary() != AudioLibraryStart::Ready)
+        return nullptr;
+    return std::unique_ptr<AudioSource>(library().module->createSource());
+}
 
 } // namespace tovarel

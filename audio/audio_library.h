@@ -1,6 +1,9 @@
-// Starting and stopping the decoding library (FFmpeg's libavformat, libavcodec and libswresample).
+// Starting and stopping the decoding library (FFmpeg, in the FFmpeg module), and opening sources.
 #pragma once
 
+#include "audio/audio_source.h"
+
+#include <memory>
 #include <string_view>
 
 namespace tovarel {
@@ -8,21 +11,27 @@ namespace tovarel {
 enum class AudioLibraryStart {
     Ready,        // decoding works
     WrongVersion, // the libraries found at run time are not the ones built against: end silently
-    Failed,       // a decoder the program cannot do without is missing: show kAudioLibraryFailureText
+    Failed,       // the module or a decoder the program cannot do without is missing: show
+                  // kAudioLibraryFailureText
 };
 
 // The message the programs show when the decoding library cannot be started.
 inline constexpr std::string_view kAudioLibraryFailureText = "Failed to initialize the software (0x0002020).";
 
-// Checks that the FFmpeg libraries loaded at run time have the major versions the program was
-// built against and that the MP3 and PCM decoders exist. A missing AAC decoder is not a failure:
-// only AAC files then fail to open.
+// Loads the FFmpeg module (once; later calls answer the same) and checks that the FFmpeg
+// libraries loaded at run time have the major versions it was built against and that the MP3
+// and PCM decoders exist. A missing AAC decoder is not a failure: only AAC files then fail.
+// The module is looked for in $TOVAREL_FFMPEG_MODULE, then beside the program's folder
+// (../lib and the installed ../lib/tovarel), then in the program's folder.
 AudioLibraryStart startAudioLibrary();
 
 // Safe to call in every case, also when starting failed or never happened.
 void stopAudioLibrary();
 
-// True when an AAC decoder is present (known after startAudioLibrary).
+// True when an AAC decoder is present (after a successful start).
 bool aacDecoderAvailable();
+
+// A new decoding source; starts the library first when needed. Null when it cannot be started.
+std::unique_ptr<AudioSource> createAudioSource();
 
 } // namespace tovarel

@@ -1,5 +1,5 @@
 // The abstract decoder the transcoding pipeline pulls PCM from, in blocks of at most 1152 frames
-// with separate left and right buffers.
+// with separate left and right buffers. Header-only: the FFmpeg module implements it too.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,14 @@ public:
 
 protected:
     // Every number 0, code 4.
-    void resetProperties();
+    void resetProperties() {
+        length_ = position_ = 0;
+        durationSeconds_ = sampleRate_ = sourceChannels_ = outputChannels_ = 0;
+        bitsPerSample_ = bytesPerSample_ = bitrateKbps_ = 0;
+        code_ = 4;
+        pairFirst_ = pairSecond_ = 0;
+        realValue_ = 0.0;
+    }
 
     std::uint64_t length_ = 0;
     std::uint64_t position_ = 0;
@@ -71,7 +78,12 @@ protected:
 
 // Kilobits per second of a file: its size over its duration, rounded to the nearest whole number;
 // the uncompressed rate (channels x bits x rate / 1000) when the size or the duration is unknown.
-std::int32_t audioBitrateKbps(std::uint64_t fileBytes, double seconds, std::int32_t channels, std::int32_t bitsPerSample,
-                              std::int32_t sampleRate);
+inline std::int32_t audioBitrateKbps(std::uint64_t fileBytes, double seconds, std::int32_t channels,
+                                     std::int32_t bitsPerSample, std::int32_t sampleRate) {
+    if (seconds > 0 && fileBytes > 0)
+        return static_cast<std::int32_t>(static_cast<double>(fileBytes) / (seconds * 125) + 0.5);
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(channels) * static_cast<std::uint32_t>(bitsPerSample) *
+                                     static_cast<std::uint32_t>(sampleRate) / 1000u);
+}
 
 } // namespace tovarel

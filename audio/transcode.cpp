@@ -1,7 +1,7 @@
 // The transcoding pipeline.
 #include "audio/transcode.h"
 
-#include "audio/ffmpeg_audio_source.h"
+#include "audio/audio_library.h"
 #include "audio/mp3_encoder_sink.h"
 #include "audio/resampler.h"
 #include "audio/wav_writer.h"
@@ -82,7 +82,10 @@ Mp3Settings mp3SettingsFor(int sourceRate, int channels) {
 
 TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
                                 Progress& progress) {
-    FfmpegAudioSource source;
+    const std::unique_ptr<AudioSource> opened = createAudioSource();
+    if (!opened)
+        return TranscodeOutcome::LibraryUnavailable;
+    AudioSource& source = *opened;
     if (!source.open(sourcePath, 0))
         return TranscodeOutcome::SourceUnreadable;
     progress.beginPhase(source.getLength(), kConvertingToMp3);
@@ -123,7 +126,10 @@ TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string
 }
 
 TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
-    FfmpegAudioSource source;
+    const std::unique_ptr<AudioSource> opened = createAudioSource();
+    if (!opened)
+        return TranscodeOutcome::LibraryUnavailable;
+    AudioSource& source = *opened;
     if (!source.open(sourcePath, 0))
         return TranscodeOutcome::SourceUnreadable;
     progress.beginPhase(source.getLength(), kConvertingToWav);

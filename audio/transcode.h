@@ -25,6 +25,7 @@ Mp3Settings mp3SettingsFor(int sourceRate, int channels);
 // How a conversion ended; every outcome but Done leaves no target file behind.
 enum class TranscodeOutcome {
     Done,
+    LibraryUnavailable, // the decoding library cannot be started
     SourceUnreadable, // the source does not open as audio
     TargetNotCreated, // the target name could not be created (taken, or the folder refuses)
     EncoderFailed,    // the encoder rejected its parameters or the data

@@ -93,15 +93,7 @@ bool convertOne(const Options& options, const std::string& source, std::ostream&
 } // namespace
 
 int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
-    switch (startAudioLibrary()) {
-    case AudioLibraryStart::Ready: break;
-    case AudioLibraryStart::WrongVersion:
-        err << "tovarel-cli: the FFmpeg libraries on this system are not the version this program was built with\n";
-        return 1;
-    case AudioLibraryStart::Failed:
-        err << "tovarel-cli: " << kAudioLibraryFailureText << '\n';
-        return 1;
-    }
+    // The decoding library is started when a sound first needs it: copying MP3 sound does not.
     bool allSucceeded = true;
     for (const std::string& source : options.paths)
         allSucceeded = convertOne(options, source, out, err) && allSucceeded;

@@ -14,7 +14,7 @@ namespace tovarel::platform {
 namespace {
 
 // Writes smaller than this are gathered; larger ones go straight to the system.
-constexpr std::size_t kWriteBufferSize = 64 * 1024;
+constexpr std::size_t kWriteBufferSize = 256 * 1024;
 constexpr mode_t kNewFileMode = 0666; // narrowed by the user's umask
 
 } // namespace

@@ -1,4 +1,5 @@
 // Turning the sound tags of a walked SWF image into output files, and the whole conversion of a movie.
+#include "audio/audio_library.h"
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
 #include "core/mp3_frame_header.h"
@@ -260,6 +261,9 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
         } else if (outcome == TranscodeOutcome::WriteFailed) {
             noteStorageFailure(ENOSPC);
             return false;
+        } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
+            failure_ = std::string(kAudioLibraryFailureText);
+            return false;
         }
         // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
     }
@@ -298,12 +302,13 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 
     walk(false, imageLength_, progress);
     closeStream();
-    if (!progress.cancelled() && !storageFailed_)
-        transcodeElements(toMp3, progress);
+    const bool transcoded = !progress.cancelled() && !storageFailed_ && transcodeElements(toMp3, progress);
     if (progress.cancelled())
         return abandon("cancelled");
     if (storageFailed_)
         return abandon(std::string("cannot write the sounds: ") + std::strerror(storageError_));
+    if (!transcoded)
+        return abandon(failure_); // the decoding library could not be started
     renameSingleSound();
     return true;
 }

@@ -1,6 +1,5 @@
 // The decoding source over FFmpeg: properties, exact lengths, channel splitting, 8-bit data.
 #include "audio/audio_library.h"
-#include "audio/ffmpeg_audio_source.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/swf_builder.h"
@@ -32,6 +31,7 @@ Samples readAll(AudioSource& source, std::vector<int>* counts = nullptr) {
     return out;
 }
 
+// The FFmpeg-backed source, reached through the module as the engine reaches it.
 class FfmpegAudioSourceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
@@ -65,7 +65,8 @@ TEST_F(FfmpegAudioSourceTest, LengthIsExactAndSamplesMatchFfmpeg) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        FfmpegAudioSource source;
+        const auto opened = createAudioSource();
+        AudioSource& source = *opened;
         ASSERT_EQ(source.open(c.path, 0), 1);
         EXPECT_EQ(source.getSampleRate(), c.rate);
         EXPECT_EQ(source.getSourceChannels(), c.channels);
@@ -92,7 +93,8 @@ TEST_F(FfmpegAudioSourceTest, LengthIsExactAndSamplesMatchFfmpeg) {
 // 5.1 AAC: the first two of the six decoded channels become left and right.
 TEST_F(FfmpegAudioSourceTest, SurroundReadsAsStereoFromItsFirstTwoChannels) {
     const Samples six = testing::samplesFromBytes(testing::readFile(testing::testDataPath("audio/aac-5.1-22050.s16le")));
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    AudioSource& source = *opened;
     ASSERT_EQ(source.open(testing::testDataPath("audio/aac-5.1-22050.aac"), 0), 1);
     EXPECT_EQ(source.getSourceChannels(), 6);
     EXPECT_EQ(source.getOutputChannels(), 2);
@@ -111,7 +113,8 @@ TEST_F(FfmpegAudioSourceTest, EightBitWavDeliversBytesIntoLeftOnly) {
         bytes[i] = static_cast<std::uint8_t>(i * 7);
     const std::string path = folder.file("eight.wav");
     testing::writeWav8(path, bytes, 1, 11025);
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    AudioSource& source = *opened;
     ASSERT_EQ(source.open(path, 0), 1);
     EXPECT_EQ(source.getBitsPerSample(), 8);
     EXPECT_EQ(source.getLength(), 3000u);
@@ -129,7 +132,8 @@ TEST_F(FfmpegAudioSourceTest, OpeningAnotherFileReplacesTheFirst) {
     const std::string a = folder.file("a.wav"), b = folder.file("b.wav");
     testing::writeWav16(a, testing::tone(440, 0.2, 8000), 1, 8000);
     testing::writeWav16(b, testing::interleave(testing::tone(300, 0.1, 22050), testing::tone(600, 0.1, 22050)), 2, 22050);
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    AudioSource& source = *opened;
     ASSERT_EQ(source.open(a, 0), 1);
     std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
     ASSERT_GT(source.read(left, right), 0);
@@ -146,7 +150,8 @@ TEST_F(FfmpegAudioSourceTest, FilesWithoutDecodableAudioFailAndResetThePropertie
     const std::string text = folder.file("notes.mp3"), empty = folder.file("empty.wav");
     ASSERT_TRUE(testing::writeFile(text, {'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o'}));
     testing::writeWav16(empty, {}, 1, 8000);
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    AudioSource& source = *opened;
     ASSERT_EQ(source.open(testing::testDataPath("audio/aac-stereo-22050.aac"), 0), 1);
     for (const std::string& path : {folder.file("missing.wav"), text, empty}) {
         EXPECT_EQ(source.open(path, 0), 0) << path;
@@ -165,13 +170,16 @@ TEST_F(FfmpegAudioSourceTest, BitrateFromFileSizeAndDuration) {
 
     const std::string path = folder.file("cbr.mp3");
     ASSERT_TRUE(testing::writeFile(path, testing::encodeMp3(testing::tone(1000, 10.0, 44100), 44100, 1, 128)));
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    AudioSource& source = *opened;
     ASSERT_EQ(source.open(path, 0), 1);
     EXPECT_NEAR(source.getBitrate(), 128, 1);
 }
 
 TEST(AudioSourceTest, TheUnusedSlotsAnswerTrivially) {
-    FfmpegAudioSource source;
+    const auto opened = createAudioSource();
+    ASSERT_TRUE(opened);
+    AudioSource& source = *opened;
     std::int32_t out = 5, first = 1, second = 1;
     EXPECT_EQ(source.getZero(), 0);
     EXPECT_EQ(source.clearOut(out), 0);

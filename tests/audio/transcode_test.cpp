@@ -1,6 +1,5 @@
 // The transcoding pipeline: parameters by source rate, progress, cancellation, failures.
 #include "audio/audio_library.h"
-#include "audio/ffmpeg_audio_source.h"
 #include "audio/transcode.h"
 #include "core/mp3_frame_header.h"
 #include "platform/file_system.h"
@@ -108,9 +107,9 @@ TEST_F(PipelineTest, Mp3ToWavKeepsEverySample) {
     RecordingProgress progress;
     ASSERT_TRUE(convertToWav(mp3, folder.file("tune.wav"), progress));
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Converting to WAV..."});
-    FfmpegAudioSource source;
-    ASSERT_EQ(source.open(mp3, 0), 1);
-    EXPECT_EQ(testing::readFile(folder.file("tune.wav")).size(), 44 + source.getLength());
+    const auto source = createAudioSource();
+    ASSERT_EQ(source->open(mp3, 0), 1);
+    EXPECT_EQ(testing::readFile(folder.file("tune.wav")).size(), 44 + source->getLength());
 }
 
 TEST_F(PipelineTest, CancellingLeavesNoTarget) {

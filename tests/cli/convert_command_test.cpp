@@ -7,6 +7,8 @@
 #include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sstream>
 
 namespace tovarel::cli {
@@ -109,6 +111,36 @@ TEST(ConvertCommandTest, InfoListsTheSoundsConvertWrites) {
               std::string::npos)
         << text.out;
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.swf"}) << "info writes nothing";
+}
+
+// Without the FFmpeg module the program still copies MP3 sound; what needs decoding fails with
+// the start-up message and leaves nothing behind.
+TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    ASSERT_TRUE(platform::createFolders(folder.file("bin")));
+    const std::string program = folder.file("bin/tovarel-cli"); // no ../lib/libtovarel-ffmpeg.so there
+    ASSERT_TRUE(platform::copyToNewFile(TOVAREL_CLI_PATH, program));
+    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
+    const std::string mp3Movie = writeMovie(folder, "game.swf");
+    SwfBuilder pcm;
+    pcm.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 1, true, false), 1000,
+                           littleEndianBytes(tone(440, 1000 / 11025.0, 11025))))
+        .add(tag(SwfTag::End, {}));
+    const std::string pcmMovie = folder.file("bell.swf");
+    ASSERT_TRUE(writeFile(pcmMovie, pcm.build(SwfCompression::None)));
+
+    const std::string log = folder.file("log.txt");
+    const std::string command = "env -u TOVAREL_FFMPEG_MODULE " + program + " convert " + mp3Movie + " " + pcmMovie + " >" + log + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const Bytes output = readFile(log);
+    const std::string text(output.begin(), output.end());
+    EXPECT_NE(text.find("game.swf: 2 sounds"), std::string::npos) << text;
+    EXPECT_NE(text.find("bell.swf: Failed to initialize the software (0x0002020)."), std::string::npos) << text;
+    EXPECT_FALSE(platform::fileExists(folder.file("bell.wav")));
+    EXPECT_FALSE(platform::fileExists(folder.file("bell.mp3")));
 }
 
 } // namespace
