@@ -5,6 +5,7 @@
 #include "audio/mp3_encoder_sink.h"
 #include "audio/resampler.h"
 #include "audio/wav_writer.h"
+#include "core/output_claim.h"
 #include "platform/file_system.h"
 
 #include <array>
@@ -148,6 +149,20 @@ TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string
         outcome = TranscodeOutcome::WriteFailed;
     if (outcome != TranscodeOutcome::Done)
         platform::removeFile(targetPath);
+    return outcome;
+}
+
+TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
+                                     const std::function<std::string()>& nextName, std::string& target,
+                                     int* outSampleRate, Progress& progress) {
+    TranscodeOutcome outcome = TranscodeOutcome::TargetNotCreated;
+    for (int attempt = 0; attempt < kOutputClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
+        target = nextName();
+        outcome = toMp3 ? transcodeToMp3(sourcePath, target, outSampleRate, progress)
+                        : transcodeToWav(sourcePath, target, progress);
+        if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(target))
+            break; // the folder refuses new files: another name cannot help
+    }
     return outcome;
 }
 

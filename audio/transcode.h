@@ -4,6 +4,7 @@
 
 #include "core/progress.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,12 @@ enum class TranscodeOutcome {
 TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
                                 Progress& progress);
 TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);
+
+// Converts to MP3 (`toMp3`) or WAV under the first free name `nextName` gives; when another
+// program takes that name first, the next one is tried. `target` receives the name used.
+TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
+                                     const std::function<std::string()>& nextName, std::string& target,
+                                     int* outSampleRate, Progress& progress);
 
 // The same, answering only whether the conversion succeeded.
 inline bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,

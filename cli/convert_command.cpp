@@ -4,6 +4,7 @@
 #include "audio/audio_library.h"
 #include "cli/json_writer.h"
 #include "cli/reports.h"
+#include "flv/flv_extractor.h"
 #include "swf/swf_extractor.h"
 
 #include <ostream>
@@ -28,6 +29,20 @@ Conversion convertSwf(const Options& options, const std::string& source, Progres
     result.cancelled = progress.cancelled();
     result.error = movie.failureText();
     result.sounds = movie.elements();
+    return result;
+}
+
+Conversion convertFlv(const Options& options, const std::string& source, Progress& progress) {
+    FlvExtractor clip;
+    clip.setOutputFolder(options.outputFolder);
+    Conversion result;
+    result.succeeded = clip.extract(source, options.toMp3, progress);
+    // A file that is no FLV at all was never loaded; one without usable audio was.
+    result.loaded = result.succeeded || clip.fileSize() > 0;
+    result.cancelled = progress.cancelled();
+    result.error = clip.failureText();
+    if (result.succeeded)
+        result.sounds.push_back(clip.element());
     return result;
 }
 
@@ -66,7 +81,8 @@ bool convertOne(const Options& options, const std::string& source, std::ostream&
     if (!type)
         return false;
     NullProgress progress;
-    const Conversion result = convertSwf(options, source, progress);
+    const Conversion result = *type == SourceType::Swf ? convertSwf(options, source, progress)
+                                                       : convertFlv(options, source, progress);
     if (!result.loaded) {
         printFailure(options, source, result.error, out, err);
         return false;

@@ -1,9 +1,11 @@
 // `tovarel-cli info`: the properties of each movie named on the command line, and its sounds.
 #include "cli/info_command.h"
 
+#include "cli/flv_info.h"
 #include "cli/json_writer.h"
 #include "cli/reports.h"
 #include "cli/swf_info.h"
+#include "flv/flv_extractor.h"
 #include "swf/swf_extractor.h"
 
 #include <ostream>
@@ -16,8 +18,23 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
     const std::optional<SourceType> type = admitSource(options, source, out, err);
     if (!type)
         return false;
-    SwfExtractor movie;
     NullProgress progress;
+    if (*type == SourceType::Flv) {
+        FlvExtractor clip;
+        if (!clip.catalogue(source, progress)) {
+            printFailure(options, source, clip.failureText(), out, err);
+            return false;
+        }
+        if (options.json) {
+            JsonWriter json;
+            writeFlvInfoJson(json, source, clip);
+            out << json.text() << '\n';
+        } else {
+            out << flvInfoText(source, clip) << '\n';
+        }
+        return true;
+    }
+    SwfExtractor movie;
     if (!movie.catalogue(source, progress)) {
         printFailure(options, source, movie.failureText(), out, err);
         return false;

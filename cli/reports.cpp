@@ -26,10 +26,6 @@ std::optional<SourceType> admitSource(const Options& options, const std::string&
         printFailure(options, source, check.reason, out, err);
         return std::nullopt;
     }
-    if (*check.type == SourceType::Flv) {
-        printFailure(options, source, "FLV files are not supported yet", out, err);
-        return std::nullopt;
-    }
     return check.type;
 }
 

@@ -55,4 +55,14 @@ std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFo
     return base;
 }
 
+std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
+                                      std::string_view subFolder, const FirstFreeName& firstFreeName) {
+    if (outputFolder.empty())
+        return chooseOutputBase(sourcePath, subFolder, firstFreeName);
+    // A folder the user named: made when missing, and used as it is.
+    if (!platform::createFolders(outputFolder))
+        return std::nullopt;
+    return platform::joinPath(outputFolder, platform::fileNamePart(platform::withoutExtension(sourcePath)));
+}
+
 } // namespace tovarel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,12 @@ using FirstFreeName = std::function<std::string(const std::string& base)>;
 // returned and later writes fail where they happen.
 std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
                              const FirstFreeName& firstFreeName);
+
+// The base path for the outputs of `sourcePath`: in `outputFolder` (made when missing) under the
+// source's name when a folder is given, else by chooseOutputBase. None when the given folder
+// cannot be made.
+std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
+                                      std::string_view subFolder, const FirstFreeName& firstFreeName);
 
 // True when a new file can be created under the first free name of `base` (the file is removed).
 bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeName);

@@ -42,6 +42,11 @@ bool regularFileExists(const std::string& path) {
     return statPath(path, st) && S_ISREG(st.st_mode);
 }
 
+std::uint64_t fileSizeOf(const std::string& path) {
+    struct stat st {};
+    return statPath(path, st) ? static_cast<std::uint64_t>(st.st_size) : 0;
+}
+
 bool removeFile(const std::string& path) { return !path.empty() && ::unlink(path.c_str()) == 0; }
 
 bool renameNoReplace(const std::string& from, const std::string& to) {

@@ -1,6 +1,7 @@
 // Files and folders as a whole: existence, deletion, renaming, copying, folder creation.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,9 @@ bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 // True when the path names a regular file (following symbolic links).
 bool regularFileExists(const std::string& path);
+
+// The size of a file in bytes (0 when it cannot be read).
+std::uint64_t fileSizeOf(const std::string& path);
 
 // Deletes a file; false when it could not be deleted.
 bool removeFile(const std::string& path);

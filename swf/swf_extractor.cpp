@@ -80,18 +80,14 @@ bool SwfExtractor::load(const std::string& path, bool headerOnly) {
 }
 
 bool SwfExtractor::prepareOutputBase(const std::string& path) {
-    if (!outputFolder_.empty()) {
-        // A folder the user named: made when missing, and used as it is.
-        if (!platform::createFolders(outputFolder_)) {
-            failure_ = "cannot create the output folder " + outputFolder_;
-            return false;
-        }
-        basePath_ = platform::joinPath(outputFolder_, platform::fileNamePart(platform::withoutExtension(path)));
-        return true;
-    }
-    basePath_ = chooseOutputBase(path, kSwfOutputFolderName, [this](const std::string& base) {
-        return nextFreeSwfOutputName(base, nextNumber_, ".mp3");
+    const auto base = outputBase(path, outputFolder_, kSwfOutputFolderName, [this](const std::string& candidate) {
+        return nextFreeSwfOutputName(candidate, nextNumber_, ".mp3");
     });
+    if (!base) {
+        failure_ = "cannot create the output folder " + outputFolder_;
+        return false;
+    }
+    basePath_ = *base;
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
 #include "core/mp3_frame_header.h"
+#include "core/output_claim.h"
 #include "core/sound_format.h"
 #include "platform/file_system.h"
 #include "swf/adpcm_decoder.h"
@@ -18,7 +19,6 @@ namespace {
 constexpr std::uint32_t kDefineSoundHeaderSize = 7; // sound id, format byte, sample count
 constexpr std::uint32_t kMp3SeekSize = 2;           // MP3 sound data starts with a seek value
 constexpr std::uint32_t kMp3BlockHeaderSize = 4;    // MP3 stream block: sample count, seek value
-constexpr int kClaimAttempts = 16;                  // names another program may take meanwhile
 constexpr const char* kLoadingSwf = "Loading SWF...";
 constexpr const char* kDecodingSwf = "Decoding SWF...";
 
@@ -49,17 +49,10 @@ bool SwfExtractor::claimOutput(const char* extension, std::string& path, platfor
         path = swfOutputName(basePath_, nextNumber_++, extension);
         return true;
     }
-    for (int attempt = 0; attempt < kClaimAttempts; ++attempt) {
-        path = nextFreeSwfOutputName(basePath_, nextNumber_, extension);
-        file = platform::File::createNew(path);
-        if (file)
-            return true;
-        if (file.error() != EEXIST) { // EEXIST: someone took the name since we looked
-            if (platform::isStorageError(file.error()))
-                noteStorageFailure(file.error());
-            return false;
-        }
-    }
+    if (claimNewFile([&] { return nextFreeSwfOutputName(basePath_, nextNumber_, extension); }, path, file))
+        return true;
+    if (platform::isStorageError(file.error()))
+        noteStorageFailure(file.error());
     return false;
 }
 
@@ -238,16 +231,11 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
     for (SoundElement& element : elements_) {
         if (!element.written || (element.isMp3 != 0) == toMp3)
             continue;
-        TranscodeOutcome outcome = TranscodeOutcome::TargetNotCreated;
         std::string target;
         int rate = 0;
-        // Another program may take the chosen name before the pipeline creates it.
-        for (int attempt = 0; attempt < kClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
-            target = nextFreeSwfOutputName(basePath_, nextNumber_, toMp3 ? ".mp3" : ".wav");
-            outcome = toMp3 ? transcodeToMp3(element.path, target, &rate, progress) : transcodeToWav(element.path, target, progress);
-            if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(target))
-                break; // the folder refuses new files: retrying cannot help
-        }
+        const TranscodeOutcome outcome = transcodeToFreeName(
+            element.path, toMp3, [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, toMp3 ? ".mp3" : ".wav"); },
+            target, &rate, progress);
         if (outcome == TranscodeOutcome::Done) {
             platform::removeFile(element.path);
             element.path = target;

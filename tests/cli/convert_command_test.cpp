@@ -113,6 +113,28 @@ TEST(ConvertCommandTest, InfoListsTheSoundsConvertWrites) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"game.swf"}) << "info writes nothing";
 }
 
+TEST(ConvertCommandTest, FlvFilesConvertAndDescribeTheirTrack) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::string clip = folder.file("talk.flv");
+    ASSERT_TRUE(platform::copyToNewFile(testDataPath("flv/video-mp3.flv"), clip));
+    const CommandRun info = run(Command::Info, {clip}, true);
+    EXPECT_EQ(info.out, R"({"source":")" + clip +
+                            R"(","kind":"flv","version":1,"audio":{"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"tags":60}})" + "\n");
+    const CommandRun converted = run(Command::Convert, {clip}, true, false);
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_EQ(converted.out, R"({"source":")" + clip + R"(","kind":"flv","status":"ok","sounds":[{"path":")" +
+                                 folder.file("talk.wav") +
+                                 R"(","format":"wav","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":34560,"written":true}]})" + "\n");
+
+    const std::string silent = folder.file("silent.flv");
+    ASSERT_TRUE(platform::copyToNewFile(testDataPath("flv/video-only.flv"), silent));
+    const CommandRun none = run(Command::Convert, {silent}, false);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "tovarel-cli: " + silent + ": the file has no audio\n");
+    EXPECT_EQ(run(Command::Info, {silent}, false).out, silent + ": FLV 1, no audio\n");
+}
+
 // Without the FFmpeg module the program still copies MP3 sound; what needs decoding fails with
 // the start-up message and leaves nothing behind.
 TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {

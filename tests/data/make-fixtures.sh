@@ -70,3 +70,22 @@ done
 "${ffmpeg[@]}" -i lame-tagged-44100.mp3 -f s16le -acodec pcm_s16le lame-tagged-44100.s16le
 
 ls -l "$top/codecs" "$top/audio"
+
+# flv/: FLV files as Flash Media Server and encoders write them, one per audio format, with video.
+mkdir -p "$top/flv"
+cd "$top/flv"
+rm -f ./*.flv
+tone_mono=$(signal tones 22050 1.5)
+"${ffmpeg[@]}" -f lavfi -i "$tone_mono" -c:a libmp3lame -b:a 32k -ac 1 mp3-mono-22050.flv
+"${ffmpeg[@]}" -f lavfi -i "$(signal chirp 44100 1.5)" -f lavfi -i "$(signal tones 44100 1.5)" \
+  -filter_complex '[0:a][1:a]amerge=inputs=2[a]' -map '[a]' -c:a libmp3lame -b:a 96k -ac 2 mp3-stereo-44100.flv
+"${ffmpeg[@]}" -f lavfi -i "$tone_mono" -c:a pcm_s16le -ac 1 pcm16-mono-22050.flv
+"${ffmpeg[@]}" -f lavfi -i "$(signal tones 11025 1)" -c:a pcm_u8 -ac 2 pcm8-stereo-11025.flv
+"${ffmpeg[@]}" -f lavfi -i "$(signal chirp 44100 1.5)" -f lavfi -i "$(signal tones 44100 1.5)" \
+  -filter_complex '[0:a][1:a]amerge=inputs=2[a]' -map '[a]' -c:a aac -b:a 96k aac-stereo-44100.flv
+"${ffmpeg[@]}" -i ../audio/aac-5.1-22050.aac -c:a copy aac-5.1-22050.flv
+"${ffmpeg[@]}" -f lavfi -i "$(signal tones 16000 1)" -c:a libspeex -ar 16000 -ac 1 speex-16000.flv
+"${ffmpeg[@]}" -f lavfi -i testsrc=size=64x48:rate=10:duration=1 -c:v flv1 video-only.flv
+"${ffmpeg[@]}" -f lavfi -i testsrc=size=64x48:rate=10:duration=1.5 -f lavfi -i "$tone_mono" \
+  -c:v flv1 -c:a libmp3lame -b:a 32k -ac 1 video-mp3.flv
+ls -l "$top/flv"

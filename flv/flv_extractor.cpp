@@ -1,0 +1,424 @@
+// Reading an FLV file and writing its audio track.
+#include "flv/flv_extractor.h"
+
+#include "audio/audio_library.h"
+#include "audio/transcode.h"
+#include "audio/wav_writer.h"
+#include "core/output_claim.h"
+#include "core/output_folder.h"
+#include "core/sound_format.h"
+#include "flv/flv_output_names.h"
+#include "platform/file_system.h"
+#include "swf/adpcm_decoder.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tovarel {
+namespace {
+
+constexpr std::uint64_t kMapFromSize = 1 << 20; // larger files are mapped rather than read
+constexpr const char* kLoadingFlv = "Loading FLV...";
+constexpr const char* kDecodingFlv = "Decoding FLV...";
+constexpr std::uint8_t kAacSequenceHeader = 0;
+
+std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+void report(Progress& progress, std::uint64_t position) {
+    progress.setPhasePosition(position);
+    progress.pump();
+}
+
+// How the first audio tag's format is written: kind, and for WAV the header's values.
+struct TrackLayout {
+    FlvOutputKind kind = FlvOutputKind::None;
+    std::int32_t sampleRate = 0;
+    std::uint32_t bits = 0;
+    std::int32_t channels = 0;
+};
+
+TrackLayout layoutOf(SoundFormatByte header) {
+    TrackLayout layout{FlvOutputKind::None, static_cast<std::int32_t>(kSampleRateOfCode[header.rateCode]),
+                       header.sixteenBit ? 16u : 8u, header.stereo ? 2 : 1};
+    switch (static_cast<SoundFormat>(header.format)) {
+    case SoundFormat::PcmNative:
+    case SoundFormat::Adpcm:
+    case SoundFormat::PcmLittleEndian: layout.kind = FlvOutputKind::Wav; break;
+    case SoundFormat::Mp3:
+    case SoundFormat::Mp38k: layout.kind = FlvOutputKind::Mp3; break;
+    case SoundFormat::Aac: layout.kind = FlvOutputKind::Aac; break;
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser:
+        // The decoder writes mono 16-bit samples whatever the flags say; so does the header.
+        layout.kind = FlvOutputKind::Wav;
+        layout.sampleRate = static_cast<std::int32_t>(swfSampleRate(header.format, header.rateCode));
+        layout.bits = 16;
+        layout.channels = 1;
+        break;
+    default: break; // G.711, Speex, reserved and device-specific formats: no output
+    }
+    return layout;
+}
+
+const char* extensionOf(FlvOutputKind kind) {
+    switch (kind) {
+    case FlvOutputKind::Mp3: return ".mp3";
+    case FlvOutputKind::Aac: return ".aac";
+    default: return ".wav";
+    }
+}
+
+} // namespace
+
+FlvExtractor::FlvExtractor() { reset(); }
+
+FlvExtractor::~FlvExtractor() { closeOutput(); }
+
+void FlvExtractor::reset() {
+    closeOutput(); // a finished extraction's file stays: it is the caller's now
+    fileData_.clear();
+    mapping_.reset();
+    data_ = nullptr;
+    version_ = 0;
+    sampleRate_ = 0;
+    bitsPerSample_ = 0;
+    channels_ = 0;
+    sampleCount_ = 0;
+    outputPath_.clear();
+    aac_ = AacConfig{0, 0, 0};
+    aacConfigSeen_ = false;
+    fileSize_ = firstTagPos_ = 0;
+    format_ = 0;
+    outputKind_ = FlvOutputKind::None;
+    basePath_.clear();
+    dryRun_ = false;
+    storageFailed_ = false;
+    storageError_ = 0;
+    audioTags_ = 0;
+    bytesWritten_ = 0;
+    mp3Frames_ = Mp3FrameCounter{};
+    failure_.clear();
+}
+
+bool FlvExtractor::fail(std::string reason) {
+    failure_ = std::move(reason);
+    return false;
+}
+
+SoundElement FlvExtractor::element() const {
+    SoundElement sound;
+    sound.channels = static_cast<std::int16_t>(channels_);
+    sound.bitsPerSample = static_cast<std::uint16_t>(bitsPerSample_);
+    sound.sampleRate = static_cast<std::uint32_t>(sampleRate_);
+    sound.sampleCount = sampleCount_;
+    sound.isMp3 = outputKind_ == FlvOutputKind::Mp3 ? 1 : 0;
+    sound.path = outputPath_;
+    sound.written = outputPath_.empty() ? 0 : 1;
+    return sound;
+}
+
+bool FlvExtractor::load(const std::string& path, bool headerOnly) {
+    reset();
+    platform::File file = platform::File::openRead(path);
+    if (!file)
+        return fail(std::string("cannot open the file: ") + std::strerror(file.error()));
+    std::uint8_t header[kFlvHeaderSize];
+    const auto count = file.read(header, sizeof header);
+    if (!count)
+        return fail(std::string("cannot read the file: ") + std::strerror(file.error()));
+    if (*count < sizeof header)
+        return fail("not an FLV file: the file is shorter than the 9-byte FLV header");
+    if (header[0] != 'F' || header[1] != 'L' || header[2] != 'V')
+        return fail("not an FLV file: the file does not start with FLV");
+    version_ = header[3];
+    fileSize_ = file.size().value_or(0);
+    // The data offset may point anywhere; 64 bits keep the sum from wrapping.
+    firstTagPos_ = std::uint64_t{bigEndian(header + 5, 4)} + kFlvPreviousTagSizeField;
+    if (headerOnly)
+        return true;
+    if (!readWholeFile(file))
+        return false;
+    return prepareOutputBase(path);
+}
+
+bool FlvExtractor::readWholeFile(platform::File& file) {
+    if (fileSize_ >= kMapFromSize && mapping_.map(file, fileSize_)) {
+        data_ = mapping_.data();
+        return true;
+    }
+    // Memory follows what the file really holds; a file that grows meanwhile is read as it was.
+    if (!fileData_.resize(std::max<std::uint64_t>(fileSize_, kFlvHeaderSize)) || !file.seek(0))
+        return fail("not enough memory to load the file");
+    const auto count = file.read(fileData_.data(), fileData_.size());
+    if (!count)
+        return fail(std::string("cannot read the file: ") + std::strerror(file.error()));
+    fileSize_ = *count;
+    data_ = fileData_.data();
+    return true;
+}
+
+bool FlvExtractor::prepareOutputBase(const std::string& path) {
+    const auto base = outputBase(path, outputFolder_, kFlvOutputFolderName,
+                                 [](const std::string& candidate) { return firstFreeFlvOutputName(candidate, ".mp3"); });
+    if (!base)
+        return fail("cannot create the output folder " + outputFolder_);
+    basePath_ = *base;
+    return true;
+}
+
+void FlvExtractor::walk(Progress& progress) {
+    std::uint64_t position = firstTagPos_;
+    report(progress, std::min(position, fileSize_));
+    while (position < fileSize_ && fileSize_ - position >= kFlvTagHeaderSize) {
+        const std::uint8_t* tag = data_ + position;
+        const std::uint64_t body = position + kFlvTagHeaderSize;
+        const std::uint64_t end = body + bigEndian(tag + 1, 3);
+        if (end > fileSize_)
+            break; // a truncated last tag is dropped
+        // An audio tag without data has no format byte to read.
+        if (tag[0] == kFlvAudioTag && end > body) {
+            ++audioTags_;
+            // A listing counts every audio tag, even of a format that cannot be converted.
+            if (!handleAudioTag(body, end) && !dryRun_)
+                break;
+        }
+        position = end + kFlvPreviousTagSizeField;
+        report(progress, std::min(position, fileSize_));
+        if (progress.cancelled() || storageFailed_)
+            break;
+    }
+}
+
+bool FlvExtractor::handleAudioTag(std::uint64_t start, std::uint64_t end) {
+    if (outputKind_ == FlvOutputKind::None && !openOutput(data_[start]))
+        return false;
+    // Every tag is read by the first tag's format.
+    const std::uint8_t* payload = data_ + start + 1;
+    const auto size = static_cast<std::size_t>(end - start - 1);
+    switch (static_cast<SoundFormat>(format_)) {
+    case SoundFormat::PcmNative:
+    case SoundFormat::PcmLittleEndian: writeOutput(payload, size); break;
+    case SoundFormat::Mp3:
+    case SoundFormat::Mp38k:
+        mp3Frames_.feed(payload, size);
+        writeOutput(payload, size);
+        break;
+    case SoundFormat::Adpcm: {
+        if (dryRun_)
+            break;
+        // The buffer holds exactly the frames this payload can hold.
+        const AdpcmDecoder decoder(channels_ == 2, bitsPerSample_ == 16);
+        adpcmBuffer_.resize(decoder.framesInPayload(payload, size) * decoder.frameBytes());
+        BitReader reader(payload, size);
+        writeOutput(adpcmBuffer_.data(), decoder.decodeToEnd(reader, size, adpcmBuffer_.data(), adpcmBuffer_.size()));
+        break;
+    }
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser:
+        if (nellymoser_ && !nellymoser_->feed(payload, size) && !storageFailed_) {
+            storageFailed_ = true;
+            storageError_ = output_.error();
+        }
+        break;
+    case SoundFormat::Aac: {
+        if (size < 1)
+            break;
+        if (payload[0] == kAacSequenceHeader) {
+            if (size >= 3) {
+                aac_ = AacConfig::fromSequenceHeader(static_cast<std::uint16_t>((payload[1] << 8) | payload[2]));
+                aacConfigSeen_ = true;
+            }
+            break;
+        }
+        if (size < 2)
+            break; // a raw frame of no bytes
+        const auto header = adtsHeader(aac_, size - 1);
+        writeOutput(header.data(), header.size());
+        writeOutput(payload + 1, size - 1);
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+bool FlvExtractor::openOutput(std::uint8_t formatByte) {
+    const SoundFormatByte header = SoundFormatByte::parse(formatByte);
+    const TrackLayout layout = layoutOf(header);
+    format_ = header.format;
+    sampleRate_ = layout.sampleRate;
+    bitsPerSample_ = layout.bits;
+    channels_ = layout.channels;
+    if (layout.kind == FlvOutputKind::None)
+        return fail(std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
+    outputKind_ = layout.kind;
+    if (dryRun_)
+        return true;
+    const char* extension = extensionOf(layout.kind);
+    if (!claimNewFile([&] { return firstFreeFlvOutputName(basePath_, extension); }, outputPath_, output_)) {
+        if (platform::isStorageError(output_.error())) {
+            storageFailed_ = true;
+            storageError_ = output_.error();
+        }
+        failure_ = std::string("cannot create the output file: ") + std::strerror(output_.error());
+        outputPath_.clear();
+        return false;
+    }
+    if (layout.kind == FlvOutputKind::Wav) {
+        if (!writeWavHeaderInto(output_, channels_ == 2, static_cast<std::uint16_t>(bitsPerSample_), static_cast<std::uint32_t>(sampleRate_))) {
+            storageFailed_ = true;
+            storageError_ = output_.error();
+            return false;
+        }
+        if (isNellymoser(format_))
+            nellymoser_ = std::make_unique<NellymoserDecoder>(&output_);
+    }
+    return true;
+}
+
+void FlvExtractor::writeOutput(const std::uint8_t* data, std::size_t size) {
+    if (dryRun_ || storageFailed_)
+        return;
+    if (!output_.write(data, size)) {
+        storageFailed_ = true;
+        storageError_ = output_.error();
+    }
+    bytesWritten_ += size;
+}
+
+bool FlvExtractor::finishOutput() {
+    if (!output_.isOpen())
+        return !storageFailed_;
+    if (nellymoser_ && !nellymoser_->flush())
+        storageFailed_ = true;
+    nellymoser_.reset();
+    const bool closed = outputKind_ == FlvOutputKind::Wav ? finishWavFile(output_) : output_.close();
+    if (!closed && !storageFailed_) {
+        storageFailed_ = true;
+        storageError_ = output_.error();
+    }
+    return !storageFailed_;
+}
+
+void FlvExtractor::closeOutput() {
+    nellymoser_.reset();
+    if (output_.isOpen())
+        output_.close();
+}
+
+void FlvExtractor::discardOutput() {
+    closeOutput();
+    if (!outputPath_.empty())
+        platform::removeFile(outputPath_);
+    outputPath_.clear();
+}
+
+bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
+    const bool needed = toMp3 ? outputKind_ != FlvOutputKind::Mp3 : outputKind_ != FlvOutputKind::Wav;
+    if (!needed)
+        return true;
+    std::string target;
+    const TranscodeOutcome outcome = transcodeToFreeName(
+        outputPath_, toMp3, [&] { return firstFreeFlvOutputName(basePath_, toMp3 ? ".mp3" : ".wav"); }, target, nullptr,
+        progress);
+    platform::removeFile(outputPath_); // the intermediate file goes in every case
+    outputPath_.clear();
+    switch (outcome) {
+    case TranscodeOutcome::Done: break;
+    case TranscodeOutcome::Cancelled: return fail("cancelled");
+    case TranscodeOutcome::LibraryUnavailable: return fail(std::string(kAudioLibraryFailureText));
+    case TranscodeOutcome::WriteFailed: return fail("cannot write the sound: no space left or an I/O error");
+    default: return fail("the audio could not be converted");
+    }
+    outputPath_ = target;
+    outputKind_ = toMp3 ? FlvOutputKind::Mp3 : FlvOutputKind::Wav;
+    return readBack();
+}
+
+// The properties of a converted file, read back through the decoding source.
+bool FlvExtractor::readBack() {
+    const auto source = createAudioSource();
+    if (!source || !source->open(outputPath_, 0)) {
+        discardOutput();
+        return fail("the converted file cannot be read back");
+    }
+    sampleRate_ = source->getSampleRate();
+    bitsPerSample_ = static_cast<std::uint32_t>(source->getBitsPerSample());
+    channels_ = source->getOutputChannels();
+    const std::uint64_t frameBytes = std::uint64_t(source->getSourceChannels()) * (bitsPerSample_ / 8);
+    sampleCount_ = static_cast<std::uint32_t>(frameBytes ? source->getLength() / frameBytes : 0);
+    return true;
+}
+
+bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
+    progress.resetPhase();
+    progress.setStatus(kLoadingFlv);
+    progress.pump();
+    if (!load(path, false))
+        return false;
+    progress.beginPhase(fileSize_, kDecodingFlv);
+    progress.pump();
+
+    walk(progress);
+    const bool finished = finishOutput();
+    if (progress.cancelled()) {
+        discardOutput();
+        return fail("cancelled");
+    }
+    if (!finished) {
+        discardOutput();
+        return fail(std::string("cannot write the sound: ") + std::strerror(storageError_ ? storageError_ : EIO));
+    }
+    if (outputPath_.empty()) {
+        if (failure_.empty())
+            failure_ = "the file has no audio";
+        return false;
+    }
+
+    // What the copied or decoded track holds, known from what was written.
+    if (outputKind_ == FlvOutputKind::Mp3) {
+        if (const auto& first = mp3Frames_.firstFrame()) {
+            sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
+            channels_ = first->channels;
+        }
+        bitsPerSample_ = 16;
+        sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
+    } else if (outputKind_ == FlvOutputKind::Wav) {
+        const std::uint64_t frameBytes = std::uint64_t(channels_) * (bitsPerSample_ / 8);
+        const std::uint64_t size = platform::regularFileExists(outputPath_) ? platform::fileSizeOf(outputPath_) : 0;
+        sampleCount_ = static_cast<std::uint32_t>(size > kWavHeaderSize && frameBytes ? (size - kWavHeaderSize) / frameBytes : 0);
+    }
+    return convertOutput(toMp3, progress);
+}
+
+bool FlvExtractor::catalogue(const std::string& path, Progress& progress) {
+    if (!load(path, false))
+        return false;
+    dryRun_ = true;
+    walk(progress);
+    dryRun_ = false;
+    if (outputKind_ == FlvOutputKind::Mp3) {
+        if (const auto& first = mp3Frames_.firstFrame()) {
+            sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
+            channels_ = first->channels;
+        }
+        sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
+    } else if (outputKind_ == FlvOutputKind::Aac && aacConfigSeen_) {
+        // AAC tags always claim 44 kHz stereo; the sequence header tells the truth.
+        if (aac_.rateIndex < kAdtsSampleRates.size())
+            sampleRate_ = kAdtsSampleRates[aac_.rateIndex];
+        if (aac_.channelConfig >= 1 && aac_.channelConfig <= 7)
+            channels_ = aac_.channelConfig == 7 ? 8 : static_cast<std::int32_t>(aac_.channelConfig);
+    }
+    failure_.clear(); // an unsupported format is described, not a failure of the listing
+    return true;
+}
+
+} // namespace tovarel

@@ -1,0 +1,106 @@
+// The FLV file reader: its audio track becomes one output file (MP3 copied, PCM/ADPCM/Nellymoser
+// as WAV, AAC framed as ADTS), converted to the wanted type when needed.
+#pragma once
+
+#include "audio/nellymoser_decoder.h"
+#include "core/byte_buffer.h"
+#include "core/mp3_frame_counter.h"
+#include "core/progress.h"
+#include "core/sound_element.h"
+#include "flv/adts_header.h"
+#include "flv/flv_layout.h"
+#include "platform/file.h"
+#include "platform/file_mapping.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tovarel {
+
+// Lives for one check or one batch run; every load starts clean.
+class FlvExtractor {
+public:
+    FlvExtractor();
+    virtual ~FlvExtractor();
+    FlvExtractor(const FlvExtractor&) = delete;
+    FlvExtractor& operator=(const FlvExtractor&) = delete;
+
+    void reset();
+    // Header-only: reads and checks the 9-byte header. Otherwise keeps the whole file and chooses
+    // the output base path. False (with errorText()) when the file is not a readable FLV file.
+    bool load(const std::string& path, bool headerOnly);
+    // Writes the audio track as one file of the target type. True when a file was produced;
+    // outputPath() and the sound properties then describe it. On false nothing this call wrote
+    // remains on disk and failureText() says why (no audio, unsupported format, cancelled,
+    // write error, failed conversion).
+    bool extract(const std::string& path, bool toMp3, Progress& progress);
+    // Reads the file and describes its audio track without writing anything.
+    bool catalogue(const std::string& path, Progress& progress);
+    // Puts the output into `folder` (made when missing) instead of beside the source.
+    void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+
+    std::uint8_t version() const { return version_; }
+    std::int32_t sampleRate() const { return sampleRate_; }
+    std::uint32_t bitsPerSample() const { return bitsPerSample_; }
+    std::int32_t channels() const { return channels_; }
+    std::uint32_t sampleCount() const { return sampleCount_; }
+    const std::string& outputPath() const { return outputPath_; }
+    // The produced sound as the lists show it.
+    SoundElement element() const;
+    // The first audio tag's format, and how many audio tags hold data (catalogue and extract).
+    bool hasAudio() const { return audioTags_ > 0; }
+    std::uint8_t format() const { return format_; }
+    std::uint32_t audioTags() const { return audioTags_; }
+    std::uint64_t fileSize() const { return fileSize_; }
+    const std::string& errorText() const { return failure_; }
+    const std::string& failureText() const { return failure_; }
+
+private:
+    bool fail(std::string reason);
+    bool readWholeFile(platform::File& file);
+    bool prepareOutputBase(const std::string& path);
+    void walk(Progress& progress);
+    bool handleAudioTag(std::uint64_t start, std::uint64_t end);
+    bool openOutput(std::uint8_t formatByte);
+    void writeOutput(const std::uint8_t* data, std::size_t size);
+    bool finishOutput();
+    void closeOutput();
+    void discardOutput();
+    bool convertOutput(bool toMp3, Progress& progress);
+    bool readBack();
+
+    std::uint8_t version_ = 0;
+    std::int32_t sampleRate_ = 0;
+    std::uint32_t bitsPerSample_ = 0;
+    std::int32_t channels_ = 0;
+    std::uint32_t sampleCount_ = 0;
+    std::string outputPath_;
+    AacConfig aac_;
+    bool aacConfigSeen_ = false;
+    std::unique_ptr<NellymoserDecoder> nellymoser_;
+
+    ByteBuffer fileData_;            // a small file, read
+    platform::FileMapping mapping_;  // or a large one, mapped
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t fileSize_ = 0;
+    std::uint64_t firstTagPos_ = 0;
+
+    std::uint8_t format_ = 0;
+    FlvOutputKind outputKind_ = FlvOutputKind::None;
+    platform::File output_;
+    std::string basePath_;
+    std::string outputFolder_;
+
+    bool dryRun_ = false;
+    bool storageFailed_ = false;
+    int storageError_ = 0;
+    std::uint32_t audioTags_ = 0;
+    std::uint64_t bytesWritten_ = 0;
+    Mp3FrameCounter mp3Frames_;
+    std::vector<std::uint8_t> adpcmBuffer_;
+    std::string failure_;
+};
+
+} // namespace tovarel

@@ -1,0 +1,17 @@
+// Fixed numbers of the FLV container.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace tovarel {
+
+inline constexpr std::size_t kFlvHeaderSize = 9;          // "FLV", version, flags, data offset
+inline constexpr std::size_t kFlvPreviousTagSizeField = 4;
+inline constexpr std::size_t kFlvTagHeaderSize = 11;      // type, data size (24), timestamp (32), stream id (24)
+inline constexpr std::uint8_t kFlvAudioTag = 8;
+
+// Output kinds: what the first audio tag's format makes of the track.
+enum class FlvOutputKind : std::uint32_t { None = 0, Mp3 = 1, Wav = 2, Aac = 3 };
+
+} // namespace tovarel

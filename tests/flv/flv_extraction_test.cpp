@@ -1,0 +1,297 @@
+// Converting FLV files: the one output file per audio track, its type and name, what it holds,
+// hostile headers, failures and cancellation.
+#include "audio/audio_library.h"
+#include "flv/adts_header.h"
+#include "flv/flv_extractor.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/write_failure_seam.h"
+#include "tests/support/audio_files.h"
+#include "tests/support/flv_audio_tags.h"
+#include "tests/support/flv_builder.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/recording_progress.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+using namespace testing;
+
+const std::vector<Bytes>& mp3Frames() {
+    static const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(melody({62, 66, 69}, 0.3, 22050), 22050, 1, 32));
+    return frames;
+}
+
+class FlvExtractionTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
+
+    std::string write(const FlvBuilder& flv, const std::string& name = "clip.flv") {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(writeFile(path, flv.bytes()));
+        return path;
+    }
+    std::vector<std::string> outputs() {
+        std::vector<std::string> names = folder.entries();
+        std::erase_if(names, [](const std::string& name) { return platform::hasExtension(name, ".flv") || name == "home"; });
+        return names;
+    }
+
+    TempFolder folder;
+    ScopedHome home{folder.file("home")};
+    RecordingProgress progress;
+};
+
+// MP3 is copied: the output is the concatenated payloads, without conversion; later tags are read
+// by the first tag's format whatever their own byte says; video and script tags are skipped.
+TEST_F(FlvExtractionTest, Mp3TrackIsCopiedByteForByte) {
+    const std::uint8_t mp3 = soundFormatByte(SoundFormat::Mp3, 2, true, false);
+    FlvBuilder flv;
+    Bytes expected;
+    flv.tag(18, {2, 0, 10, 'o', 'n', 'M', 'e', 't', 'a', 'D', 'a', 't', 'a'});
+    for (std::size_t i = 0; i < 12; ++i) {
+        const std::uint8_t header = i == 5 ? soundFormatByte(SoundFormat::PcmLittleEndian, 0, false, true) : mp3;
+        flv.audio(header, mp3Frames()[i]);
+        flv.video({0x22, 1, 2, 3});
+        appendBytes(expected, mp3Frames()[i]);
+    }
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.extract(write(flv), true, progress)) << clip.failureText();
+    EXPECT_EQ(clip.outputPath(), folder.file("clip.mp3"));
+    EXPECT_EQ(readFile(clip.outputPath()), expected);
+    EXPECT_EQ(clip.sampleCount(), 12u * 576);
+    EXPECT_EQ(clip.sampleRate(), 22050);
+    EXPECT_EQ(clip.channels(), 1);
+    EXPECT_EQ(progress.statuses.front(), "Loading FLV...");
+    EXPECT_EQ(progress.captions, std::vector<std::string>{"Decoding FLV..."}) << "no conversion";
+    EXPECT_EQ(outputs(), std::vector<std::string>{"clip.mp3"});
+}
+
+// Formats written as WAV, and what the WAV holds.
+TEST_F(FlvExtractionTest, PcmAdpcmAndNellymoserBecomeWav) {
+    const Bytes pcm = littleEndianBytes(tone(300, 0.05, 11025));
+    FlvBuilder pcmClip;
+    pcmClip.audio(soundFormatByte(SoundFormat::PcmLittleEndian, 1, true, false), pcm).audio(0x36, pcm);
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.extract(write(pcmClip, "pcm.flv"), false, progress));
+    const Bytes wav = readFile(clip.outputPath());
+    Bytes twice = pcm;
+    appendBytes(twice, pcm);
+    EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), twice);
+    EXPECT_EQ(clip.sampleCount(), pcm.size()); // two payloads of 2-byte samples
+    EXPECT_EQ(clip.outputPath(), folder.file("pcm.wav"));
+
+    // FFmpeg-encoded ADPCM decodes exactly as FFmpeg decodes it.
+    const std::string adpcm = folder.file("adpcm.flv");
+    std::filesystem::copy_file(testDataPath("codecs/adpcm-mix-stereo-44100.flv"), adpcm);
+    ASSERT_TRUE(clip.extract(adpcm, false, progress));
+    const Bytes decoded = readFile(clip.outputPath());
+    EXPECT_TRUE(Bytes(decoded.begin() + 44, decoded.end()) == readFile(testDataPath("codecs/adpcm-mix-stereo-44100.s16le")));
+    EXPECT_EQ(clip.channels(), 2);
+
+    // Nellymoser 8 kHz: an 8000 Hz mono 16-bit header whatever the tag's bits say.
+    const auto nelly = flvAudioTags(readFile(testDataPath("codecs/nelly-tone-8000.flv")));
+    FlvBuilder nellyClip;
+    for (std::size_t i = 0; i < 4; ++i)
+        nellyClip.audio(soundFormatByte(SoundFormat::Nellymoser8k, 3, false, true), nelly[i].payload);
+    ASSERT_TRUE(clip.extract(write(nellyClip, "nelly.flv"), false, progress));
+    const Bytes nellyWav = readFile(clip.outputPath());
+    EXPECT_EQ(nellyWav[22], 1);
+    EXPECT_EQ(nellyWav[24] | (nellyWav[25] << 8), 8000);
+    EXPECT_EQ(nellyWav[34], 16);
+    EXPECT_EQ(clip.sampleRate(), 8000);
+    EXPECT_EQ(clip.sampleCount(), (nellyWav.size() - 44) / 2);
+}
+
+TEST_F(FlvExtractionTest, AdtsHeaders) {
+    const auto unknown = adtsHeader(AacConfig{}, 100);
+    EXPECT_EQ(unknown, (std::array<std::uint8_t, 7>{0xFF, 0xF1, 0x00, 0x00, 0x0D, 0x7F, 0xFC}))
+        << "raw frames before any sequence header: profile, rate and channels 0; length 107";
+    const AacConfig lc = AacConfig::fromSequenceHeader(0x1210); // AAC LC, 44100 Hz, stereo
+    EXPECT_EQ(lc.profile, 1);
+    EXPECT_EQ(lc.rateIndex, 4u);
+    EXPECT_EQ(lc.channelConfig, 2u);
+    const auto header = adtsHeader(lc, 8000);
+    EXPECT_EQ(header[0], 0xFF);
+    EXPECT_EQ(header[1], 0xF1);
+    EXPECT_EQ(header[2], (1 << 6) | (4 << 2) | 0);
+    EXPECT_EQ(((header[3] & 3) << 11) | (header[4] << 3) | (header[5] >> 5), 8007);
+}
+
+// AAC is framed as ADTS and always converted: the 5.1 track comes out as its first two channels,
+// sample for sample what FFmpeg decodes from the original stream.
+TEST_F(FlvExtractionTest, AacIsFramedAndConverted) {
+    const std::string path = folder.file("surround.flv");
+    std::filesystem::copy_file(testDataPath("flv/aac-5.1-22050.flv"), path);
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
+    EXPECT_EQ(outputs(), std::vector<std::string>{"surround.wav"}) << "the .aac file is gone";
+    const Samples six = samplesFromBytes(readFile(testDataPath("audio/aac-5.1-22050.s16le")));
+    Samples firstTwo;
+    for (std::size_t i = 0; i + 5 < six.size(); i += 6) {
+        firstTwo.push_back(six[i]);
+        firstTwo.push_back(six[i + 1]);
+    }
+    const Bytes wav = readFile(clip.outputPath());
+    EXPECT_TRUE(samplesFromBytes(Bytes(wav.begin() + 44, wav.end())) == firstTwo);
+    EXPECT_EQ(clip.sampleRate(), 22050);
+    EXPECT_EQ(clip.channels(), 2);
+    EXPECT_EQ(clip.sampleCount(), firstTwo.size() / 2);
+
+    ASSERT_TRUE(clip.extract(path, true, progress));
+    EXPECT_EQ(platform::fileNamePart(clip.outputPath()), "surround.mp3");
+}
+
+TEST_F(FlvExtractionTest, NamesAvoidExistingFiles) {
+    ASSERT_TRUE(writeFile(folder.file("movie.mp3"), {1}));
+    FlvBuilder flv;
+    flv.audio(soundFormatByte(SoundFormat::Mp3, 2, true, false), mp3Frames()[0]);
+    const std::string path = write(flv, "movie.flv");
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.extract(path, true, progress));
+    EXPECT_EQ(clip.outputPath(), folder.file("movie_1.mp3"));
+    ASSERT_TRUE(clip.extract(path, true, progress)) << "the extractor is kept for a batch";
+    EXPECT_EQ(clip.outputPath(), folder.file("movie_2.mp3"));
+    EXPECT_TRUE(platform::fileExists(folder.file("movie_1.mp3"))) << "an earlier output stays";
+    EXPECT_EQ(readFile(folder.file("movie.mp3")), Bytes{1});
+}
+
+TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
+    const struct {
+        const char* name;
+        FlvBuilder flv;
+        const char* error;
+    } cases[] = {
+        {"video only", [] { FlvBuilder f; f.video({0x22, 0, 0}).video({0x22, 1, 1}); return f; }(), "the file has no audio"},
+        {"empty audio tags only", [] { FlvBuilder f; f.tag(8, {}).tag(8, {}); return f; }(), "the file has no audio"},
+        {"speex", [] { FlvBuilder f; f.audio(0xB2, {1, 2, 3}); return f; }(),
+         "the audio is in a format that cannot be converted (Speex)"},
+    };
+    for (const auto& c : cases) {
+        FlvExtractor clip;
+        EXPECT_FALSE(clip.extract(write(c.flv), true, progress)) << c.name;
+        EXPECT_EQ(clip.failureText(), c.error) << c.name;
+        EXPECT_EQ(outputs(), std::vector<std::string>{}) << c.name;
+    }
+}
+
+// Offsets and sizes that point past the end never lead outside the loaded data; a truncated
+// last tag is dropped, the rest kept.
+TEST_F(FlvExtractionTest, HostileOffsetsAndSizes) {
+    const std::uint8_t mp3 = soundFormatByte(SoundFormat::Mp3, 2, true, false);
+    FlvBuilder farOffset;
+    Bytes far = farOffset.bytes();
+    far[5] = far[6] = far[7] = 0xFF;
+    far[8] = 0xF0; // data offset 0xFFFFFFF0: the first tag would lie 4 GiB away
+    ASSERT_TRUE(writeFile(folder.file("far.flv"), far));
+    FlvExtractor clip;
+    EXPECT_FALSE(clip.extract(folder.file("far.flv"), true, progress));
+
+    FlvBuilder truncated;
+    truncated.audio(mp3, mp3Frames()[0]).audio(mp3, mp3Frames()[1]);
+    truncated.rawTagHeader(8, 0xFFFFFF).raw({mp3, 0xFF, 0xF3, 0x48});
+    ASSERT_TRUE(clip.extract(write(truncated, "cut.flv"), true, progress));
+    Bytes expected = mp3Frames()[0];
+    appendBytes(expected, mp3Frames()[1]);
+    EXPECT_EQ(readFile(clip.outputPath()), expected);
+
+    FlvBuilder shortTail;
+    shortTail.audio(mp3, mp3Frames()[0]).raw({8, 0, 0}); // less than a tag header
+    ASSERT_TRUE(clip.extract(write(shortTail, "tail.flv"), true, progress));
+    EXPECT_EQ(readFile(clip.outputPath()), mp3Frames()[0]);
+
+    ASSERT_TRUE(writeFile(folder.file("nine.flv"), {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}));
+    EXPECT_FALSE(clip.extract(folder.file("nine.flv"), true, progress));
+    EXPECT_EQ(clip.failureText(), "the file has no audio");
+    ASSERT_TRUE(writeFile(folder.file("short.flv"), {'F', 'L', 'V', 1}));
+    EXPECT_FALSE(clip.extract(folder.file("short.flv"), true, progress));
+    EXPECT_EQ(clip.failureText(), "not an FLV file: the file is shorter than the 9-byte FLV header");
+}
+
+TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
+    FlvBuilder flv;
+    const Bytes pcm = littleEndianBytes(tone(300, 0.5, 22050));
+    for (int i = 0; i < 20; ++i)
+        flv.audio(soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), pcm);
+    const std::string path = write(flv);
+    for (const long cancelAt : {1L, 5L, 30L}) {
+        RecordingProgress cancelling(cancelAt);
+        FlvExtractor clip;
+        EXPECT_FALSE(clip.extract(path, true, cancelling)) << cancelAt;
+        EXPECT_EQ(clip.failureText(), "cancelled");
+        EXPECT_EQ(outputs(), std::vector<std::string>{}) << cancelAt;
+    }
+    // The WAV track takes 441044 bytes; on the way to MP3, 450000 bytes run out in the conversion.
+    for (const bool toMp3 : {true, false}) {
+        for (const std::uint64_t room : {0ull, 100ull, 50'000ull, 300'000ull, 441'000ull, 450'000ull}) {
+            if (!toMp3 && room > 441'044)
+                continue;
+            FlvExtractor clip;
+            platform::failWritesAfter(room);
+            const bool ok = clip.extract(path, toMp3, progress);
+            platform::stopFailingWrites();
+            EXPECT_FALSE(ok) << room;
+            EXPECT_NE(clip.failureText().find("cannot write"), std::string::npos) << room << ": " << clip.failureText();
+            EXPECT_EQ(outputs(), std::vector<std::string>{}) << room;
+        }
+    }
+}
+
+TEST_F(FlvExtractionTest, CatalogueDescribesTheTrackWithoutWriting) {
+    const std::string path = folder.file("aac.flv");
+    std::filesystem::copy_file(testDataPath("flv/aac-5.1-22050.flv"), path);
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.catalogue(path, progress));
+    EXPECT_EQ(clip.format(), 10);
+    EXPECT_EQ(clip.sampleRate(), 22050) << "from the sequence header, not the tag's 44 kHz";
+    EXPECT_EQ(clip.channels(), 6);
+    EXPECT_EQ(clip.audioTags(), 14u);
+    EXPECT_EQ(outputs(), std::vector<std::string>{});
+}
+
+// Every FLV of the fixtures (ours and the shared ones) converts to both targets when its audio is
+// in a handled format, and fails cleanly, leaving nothing, when it is not.
+TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
+    std::vector<std::filesystem::path> files;
+    for (const char* folderName : {"flv", "codecs"})
+        for (const auto& entry : std::filesystem::directory_iterator(testDataPath(folderName)))
+            if (entry.path().extension() == ".flv")
+                files.push_back(entry.path());
+    if (const auto shared = sharedFixturesFolder())
+        for (const auto& entry : std::filesystem::directory_iterator(*shared))
+            if (entry.path().extension() == ".flv")
+                files.push_back(entry.path());
+    int converted = 0;
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        FlvExtractor listing;
+        NullProgress quiet;
+        ASSERT_TRUE(listing.catalogue(file.string(), quiet) || listing.fileSize() < 9);
+        const bool handled = listing.hasAudio() && listing.format() != 11 && listing.format() != 7 && listing.format() != 8;
+        for (const bool toMp3 : {true, false}) {
+            TempFolder work;
+            const std::string copy = work.file("c.flv");
+            std::filesystem::copy_file(file, copy);
+            FlvExtractor clip;
+            const bool ok = clip.extract(copy, toMp3, quiet);
+            EXPECT_EQ(ok, handled) << clip.failureText();
+            std::vector<std::string> expected = {"c.flv"};
+            if (ok) {
+                ++converted;
+                expected.push_back(toMp3 ? "c.mp3" : "c.wav");
+                EXPECT_GT(clip.sampleCount(), 0u);
+                EXPECT_GT(clip.sampleRate(), 0);
+            }
+            EXPECT_EQ(work.entries(), expected);
+        }
+    }
+    EXPECT_GE(converted, 40);
+}
+
+} // namespace
+} // namespace tovarel
