@@ -2,6 +2,7 @@
 #include "audio/ffmpeg_audio_source.h"
 
 #include "core/mp3_frame_header.h"
+#include "platform/path.h"
 
 #include <algorithm>
 #include <array>
@@ -49,11 +50,26 @@ constexpr std::int64_t kAacFrameSamples = 1024;
 constexpr std::array<int, 13> kAdtsSampleRates = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                                    22050, 16000, 12000, 11025, 8000,  7350};
 
+// The format FFmpeg should assume for files of our own kinds, by their extension.
+const AVInputFormat* formatByExtension(const std::string& path) {
+    for (const auto& [extension, name] : {std::pair{".mp3", "mp3"}, std::pair{".wav", "wav"}, std::pair{".aac", "aac"}}) {
+        if (platform::hasExtension(path, extension))
+            return av_find_input_format(name);
+    }
+    return nullptr;
+}
+
+// Files named .mp3, .wav or .aac (the extractors' own) are opened as such: FFmpeg's guess needs
+// a few MP3 frames and takes a sound of one to three frames (a click in a game) for something
+// else. Other files, or a name that does not fit, are left to the guess.
 FormatPtr openFormat(const std::string& path) {
     AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
-    return FormatPtr(context);
+    if (const AVInputFormat* format = formatByExtension(path);
+        format && avformat_open_input(&context, path.c_str(), format, nullptr) >= 0)
+        return FormatPtr(context);
+    if (avformat_open_input(&context, path.c_str(), nullptr, nullptr) >= 0)
+        return FormatPtr(context);
+    return nullptr;
 }
 
 // Decoded samples per channel that one packet gives, before any skipping.

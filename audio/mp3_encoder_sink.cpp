@@ -5,11 +5,19 @@
 
 #include <algorithm>
 #include <lame/lame.h>
+#include <mutex>
 
 namespace tovarel {
 namespace {
 
 constexpr int kMinBitrate = 8;
+
+// LAME fills tables shared by all encoders when one is created and set up; jobs running at once
+// take turns there.
+std::mutex& lameSetupMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 constexpr int kMaxBitrate = 320;
 
 } // namespace
@@ -23,7 +31,10 @@ bool Mp3EncoderSink::open(const std::string& path) {
     file_ = platform::File::createNew(path);
     if (!file_)
         return false;
-    encoder_ = lame_init();
+    {
+        std::lock_guard lock(lameSetupMutex());
+        encoder_ = lame_init();
+    }
     if (encoder_ == nullptr) {
         file_.close();
         platform::removeFile(path); // ours: created a moment ago
@@ -50,7 +61,10 @@ void Mp3EncoderSink::setMode(int mode) {
     lame_set_mode(encoder_, known ? static_cast<MPEG_mode>(mode) : STEREO);
 }
 
-bool Mp3EncoderSink::initParams() { return encoder_ != nullptr && lame_init_params(encoder_) != -1; }
+bool Mp3EncoderSink::initParams() {
+    std::lock_guard lock(lameSetupMutex());
+    return encoder_ != nullptr && lame_init_params(encoder_) != -1;
+}
 
 bool Mp3EncoderSink::encode(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
     if (!encoder_ || !file_)

@@ -1,7 +1,10 @@
 // The command line of tovarel-cli: commands, options and paths.
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <thread>
 #include <string_view>
 
 namespace tovarel::cli {
@@ -41,6 +44,20 @@ constexpr std::array kOptions = {
                    o.toMp3 = value == "mp3";
                    return std::nullopt;
                }},
+    OptionSpec{"--jobs", true, false, true,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   char* end = nullptr;
+                   const long jobs = std::strtol(value.c_str(), &end, 10);
+                   if (value.empty() || *end != '\0' || jobs < 1 || jobs > 1024)
+                       return "--jobs takes a number from 1 to 1024, not '" + value + "'";
+                   o.jobs = static_cast<std::size_t>(jobs);
+                   return std::nullopt;
+               }},
+    OptionSpec{"--quiet", false, false, true,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.quiet = true;
+                   return std::nullopt;
+               }},
     OptionSpec{"--out", true, false, true,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -54,10 +71,11 @@ constexpr std::array kOptions = {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--json] PATH...\n"
+           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--jobs N] [--json] [--quiet] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
+           "A PATH is an .swf or .flv file, or a folder whose tree is searched for them.\n"
            "\n"
            "Commands:\n"
            "  info      print the properties of each movie and the sounds in it\n"
@@ -67,10 +85,15 @@ std::string usageText() {
            "Options:\n"
            "  --to mp3|wav   the type of the files written (default: mp3)\n"
            "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
+           "  --jobs N       convert up to N files at once (default: the number of processors);\n"
+           "                 the files written are the same as with --jobs 1\n"
            "  --json         print one JSON object per file instead of one line of text\n"
+           "  --quiet        print nothing but errors\n"
            "  --             end of options: the arguments after it are paths\n"
            "\n"
-           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error.\n";
+           "Ctrl+C stops the conversions that are running and removes what they wrote.\n"
+           "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error,\n"
+           "130 when interrupted.\n";
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -80,6 +103,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         return parsed;
     }
     Options options;
+    options.jobs = std::max(1u, std::thread::hardware_concurrency());
     bool known = false;
     for (const CommandName& entry : kCommands) {
         if (arguments[0] == entry.name) {

@@ -1,6 +1,7 @@
 // The command line of tovarel-cli: commands, options and paths.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ struct Options {
     bool json = false;
     bool toMp3 = true;         // convert: --to mp3 (default) or --to wav
     std::string outputFolder;  // convert: --out DIR; empty: beside each source
+    std::size_t jobs = 1;      // convert: --jobs N; the number of processors by default
+    bool quiet = false;        // convert: --quiet, nothing but errors
     std::vector<std::string> paths;
 };
 

@@ -1,52 +1,76 @@
-// `tovarel-cli convert`: every sound of each movie named on the command line to MP3 or WAV files.
+// `tovarel-cli convert`: every sound of each movie named on the command line (or found in a
+// folder named there) to MP3 or WAV files, several movies at once.
 #include "cli/convert_command.h"
 
-#include "audio/audio_library.h"
+#include "cli/interruption.h"
 #include "cli/json_writer.h"
+#include "cli/progress_board.h"
 #include "cli/reports.h"
+#include "cli/source_search.h"
 #include "flv/flv_extractor.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "swf/swf_extractor.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <thread>
+#include <unistd.h>
 
 namespace tovarel::cli {
 namespace {
 
+enum class Status { Ok, Failed, Unreadable, Cancelled, NotStarted };
+
 struct Conversion {
-    bool loaded = false;   // false: the source could not be read at all
-    bool succeeded = false;
-    bool cancelled = false;
+    Status status = Status::NotStarted;
+    std::optional<SourceType> type;
     std::string error;
     std::vector<SoundElement> sounds;
 };
 
-Conversion convertSwf(const Options& options, const std::string& source, Progress& progress) {
-    SwfExtractor movie;
-    movie.setOutputFolder(options.outputFolder);
+Conversion convertSource(const Options& options, const std::string& source, Progress& progress) {
     Conversion result;
-    result.succeeded = movie.extract(source, options.toMp3, progress);
-    result.loaded = result.succeeded || movie.error() == SwfLoadError::None;
-    result.cancelled = progress.cancelled();
-    result.error = movie.failureText();
-    result.sounds = movie.elements();
+    const SourceCheck check = checkSource(source);
+    if (!check.type) {
+        result.status = Status::Unreadable;
+        result.error = check.reason;
+        return result;
+    }
+    result.type = check.type;
+    bool succeeded = false;
+    bool loaded = false;
+    if (*check.type == SourceType::Swf) {
+        SwfExtractor movie;
+        movie.setOutputFolder(options.outputFolder);
+        succeeded = movie.extract(source, options.toMp3, progress);
+        loaded = succeeded || movie.error() == SwfLoadError::None;
+        result.error = movie.failureText();
+        result.sounds = movie.elements();
+    } else {
+        FlvExtractor clip;
+        clip.setOutputFolder(options.outputFolder);
+        succeeded = clip.extract(source, options.toMp3, progress);
+        loaded = succeeded || clip.fileSize() > 0; // a file that is no FLV at all was never loaded
+        result.error = clip.failureText();
+        if (succeeded)
+            result.sounds.push_back(clip.element());
+    }
+    if (succeeded)
+        result.status = Status::Ok;
+    else if (progress.cancelled())
+        result.status = Status::Cancelled;
+    else
+        result.status = loaded ? Status::Failed : Status::Unreadable;
     return result;
 }
 
-Conversion convertFlv(const Options& options, const std::string& source, Progress& progress) {
-    FlvExtractor clip;
-    clip.setOutputFolder(options.outputFolder);
-    Conversion result;
-    result.succeeded = clip.extract(source, options.toMp3, progress);
-    // A file that is no FLV at all was never loaded; one without usable audio was.
-    result.loaded = result.succeeded || clip.fileSize() > 0;
-    result.cancelled = progress.cancelled();
-    result.error = clip.failureText();
-    if (result.succeeded)
-        result.sounds.push_back(clip.element());
-    return result;
-}
-
-void printSounds(JsonWriter& json, const std::vector<SoundElement>& sounds) {
+void writeSounds(JsonWriter& json, const std::vector<SoundElement>& sounds) {
     json.key("sounds").beginArray();
     for (const SoundElement& sound : sounds) {
         json.beginObject();
@@ -76,45 +100,125 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
     return line;
 }
 
-bool convertOne(const Options& options, const std::string& source, std::ostream& out, std::ostream& err) {
-    const std::optional<SourceType> type = admitSource(options, source, out, err);
-    if (!type)
-        return false;
-    NullProgress progress;
-    const Conversion result = *type == SourceType::Swf ? convertSwf(options, source, progress)
-                                                       : convertFlv(options, source, progress);
-    if (!result.loaded) {
+void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
+            std::ostream& err) {
+    if (result.status == Status::Unreadable) {
         printFailure(options, source, result.error, out, err);
-        return false;
+        return;
     }
     if (options.json) {
         JsonWriter json;
         json.beginObject();
         json.key("source").value(source);
-        json.key("kind").value(kindName(*type));
-        json.key("status").value(result.succeeded ? "ok" : result.cancelled ? "cancelled" : "failure");
-        if (!result.succeeded)
+        if (result.type)
+            json.key("kind").value(kindName(*result.type));
+        const bool stopped = result.status == Status::Cancelled || result.status == Status::NotStarted;
+        json.key("status").value(result.status == Status::Ok ? "ok" : stopped ? "cancelled" : "failure");
+        if (result.status == Status::Failed)
             json.key("error").value(result.error);
-        printSounds(json, result.sounds);
+        writeSounds(json, result.sounds);
         json.endObject();
         out << json.text() << '\n';
-    } else if (result.succeeded) {
-        out << summaryLine(source, result.sounds) << '\n';
-    } else {
-        err << "tovarel-cli: " << source << ": " << result.error << '\n';
+    } else if (result.status == Status::Ok) {
+        if (!options.quiet)
+            out << summaryLine(source, result.sounds) << '\n';
+    } else if (result.status != Status::NotStarted) {
+        err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.error) << '\n';
     }
-    return result.succeeded;
+}
+
+// Sources whose outputs could take each other's names (the same output folder, and names equal
+// but for a "_<digits>" ending, as "movie.swf", "movie.flv" and "movie_1.flv" are) are converted
+// in list order by one job, so that every run names every file alike.
+std::string nameGroup(const Options& options, const std::string& source) {
+    std::string stem(platform::fileNamePart(platform::withoutExtension(source)));
+    const std::size_t underscore = stem.find_last_of('_');
+    if (underscore != std::string::npos && underscore + 1 < stem.size() &&
+        stem.find_first_not_of("0123456789", underscore + 1) == std::string::npos)
+        stem.erase(underscore);
+    if (!options.outputFolder.empty())
+        return "out\n" + stem;
+    std::string folder(platform::folderPart(platform::canonicalPath(source).value_or(source)));
+    if (folder.empty())
+        folder = ".";
+    // Outputs of sources in folders we cannot write go to one folder of the user's documents.
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "documents\n" + stem;
+    return folder + "\n" + stem;
 }
 
 } // namespace
 
 int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
     // The decoding library is started when a sound first needs it: copying MP3 sound does not.
+    const std::vector<Source> sources = collectSources(options.paths);
+    std::vector<std::vector<std::size_t>> groups;
+    {
+        std::map<std::string, std::size_t> groupOf;
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const auto [entry, added] = groupOf.try_emplace(nameGroup(options, sources[i].path), groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[entry->second].push_back(i);
+        }
+    }
+    const std::size_t jobs = std::max<std::size_t>(1, std::min<std::size_t>(options.jobs, groups.size()));
+    ProgressBoard board(jobs, sources.size(), !options.quiet && ::isatty(STDERR_FILENO), stderr);
+
+    std::vector<std::optional<Conversion>> results(sources.size());
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::atomic<std::size_t> nextGroup{0};
+    const auto work = [&](std::size_t slot) {
+        JobProgress progress(board, slot);
+        for (std::size_t group; (group = nextGroup++) < groups.size();) {
+            for (const std::size_t index : groups[group]) {
+                Conversion result;
+                if (!interrupted()) {
+                    board.startSource(slot, sources[index].path);
+                    result = convertSource(options, sources[index].path, progress);
+                    board.finishSource(slot);
+                }
+                std::lock_guard lock(mutex);
+                results[index] = std::move(result);
+                ready.notify_all();
+            }
+        }
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t slot = 0; slot < jobs; ++slot)
+        workers.emplace_back(work, slot);
+
+    // Reports in list order, as the results come in.
     bool allSucceeded = true;
-    for (const std::string& source : options.paths)
-        allSucceeded = convertOne(options, source, out, err) && allSucceeded;
-    out.flush();
-    stopAudioLibrary();
+    std::size_t notStarted = 0;
+    for (std::size_t index = 0; index < sources.size(); ++index) {
+        std::unique_lock lock(mutex);
+        while (!results[index]) {
+            ready.wait_for(lock, std::chrono::milliseconds(100));
+            lock.unlock();
+            board.draw();
+            lock.lock();
+        }
+        const Conversion result = *results[index];
+        lock.unlock();
+        board.clear();
+        report(options, sources[index].path, result, out, err);
+        out.flush();
+        allSucceeded = allSucceeded && result.status == Status::Ok;
+        notStarted += result.status == Status::NotStarted ? 1 : 0;
+        board.sourceReported();
+        board.draw(true);
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    board.clear();
+    if (interrupted()) {
+        if (!options.json && notStarted > 0)
+            err << "tovarel-cli: interrupted; " << notStarted << (notStarted == 1 ? " file was" : " files were")
+                << " not converted\n";
+        return kInterruptedStatus;
+    }
     return allSucceeded ? 0 : 1;
 }
 

@@ -7,8 +7,12 @@
 
 namespace tovarel::cli {
 
-// Converts the sources in order; prints one line (or one JSON object) per source to `out`,
-// text-mode failures to `err`. Returns the exit status: 0 when every source succeeded, else 1.
+// The exit status after an interruption (128 + SIGINT, as shells report it).
+inline constexpr int kInterruptedStatus = 130;
+
+// Converts the sources, up to options.jobs at once; prints one line (or one JSON object) per
+// source to `out` in list order, text-mode failures to `err`. Returns the exit status: 0 when
+// every source succeeded, 1 when any failed, 130 when interrupted.
 int runConvert(const Options& options, std::ostream& out, std::ostream& err);
 
 } // namespace tovarel::cli

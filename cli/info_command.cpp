@@ -4,6 +4,7 @@
 #include "cli/flv_info.h"
 #include "cli/json_writer.h"
 #include "cli/reports.h"
+#include "cli/source_search.h"
 #include "cli/swf_info.h"
 #include "flv/flv_extractor.h"
 #include "swf/swf_extractor.h"
@@ -53,8 +54,8 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
 
 int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
     bool allRead = true;
-    for (const std::string& source : options.paths)
-        allRead = infoOfPath(options, source, out, err) && allRead;
+    for (const Source& source : collectSources(options.paths))
+        allRead = infoOfPath(options, source.path, out, err) && allRead;
     out.flush();
     return allRead ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 #include "cli/command_line.h"
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
+#include "cli/interruption.h"
 
 #include <iostream>
 #include <string>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     case Command::Info:
         return runInfo(*parsed.options, std::cout, std::cerr);
     case Command::Convert:
+        watchForInterruption();
         return runConvert(*parsed.options, std::cout, std::cerr);
     }
     return 2;

@@ -25,6 +25,11 @@ TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
     EXPECT_TRUE(parsed.options->json);
     EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.swf", "b.flv"}));
     EXPECT_TRUE(parseCommandLine({"convert", "a.swf"}).options->toMp3) << "MP3 by default";
+    EXPECT_GE(parseCommandLine({"convert", "a.swf"}).options->jobs, 1u) << "the number of processors by default";
+    const auto jobs = parseCommandLine({"convert", "--jobs=3", "--quiet", "a.swf"});
+    ASSERT_TRUE(jobs.options);
+    EXPECT_EQ(jobs.options->jobs, 3u);
+    EXPECT_TRUE(jobs.options->quiet);
 }
 
 TEST(CommandLineTest, UsageErrors) {
@@ -41,6 +46,9 @@ TEST(CommandLineTest, UsageErrors) {
         {{"convert", "--to", "ogg", "a.swf"}, "--to takes mp3 or wav, not 'ogg'"},
         {{"convert", "a.swf", "--out"}, "--out needs a value"},
         {{"convert", "--json=yes", "a.swf"}, "--json takes no value"},
+        {{"convert", "--jobs", "0", "a.swf"}, "--jobs takes a number from 1 to 1024, not '0'"},
+        {{"convert", "--jobs", "two", "a.swf"}, "--jobs takes a number from 1 to 1024, not 'two'"},
+        {{"info", "--quiet", "a.swf"}, "unknown option '--quiet'"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);

@@ -68,7 +68,7 @@ TEST(InfoCommandTest, UnreadableFilesFailWithOneLineEachAndStatusOne) {
     ASSERT_TRUE(testing::writeFile(folder.file("text.swf"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}));
     ASSERT_TRUE(testing::writeFile(folder.file("notes.txt"), {'x'}));
     const std::vector<std::string> bad = {folder.file("text.swf"), folder.file("missing.swf"), folder.file("notes.txt"),
-                                          folder.path(), folder.file("clip.flv")};
+                                          folder.file("clip.flv")};
     std::vector<std::string> paths = bad;
     paths.insert(paths.begin() + 2, good);
 

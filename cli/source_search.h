@@ -1,0 +1,26 @@
+// Turning the PATHs of the command line into the list of sources: files as given, folders
+// searched the way the desktop program's Add Folder searches them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tovarel::cli {
+
+// The SWF and FLV files of a folder tree: the folder's own files before its sub-folders (depth
+// first, names in byte order); within a folder the ".swf" files, then the ".flv" files (any letter
+// case), then symbolic links whose target is an SWF or FLV file (given as the target's path).
+// Symbolic links to folders are not followed, so a tree with link loops ends.
+std::vector<std::string> searchFolder(const std::string& folder);
+
+// One PATH of the command line, or a file found in a folder given there.
+struct Source {
+    std::string path;
+};
+
+// The sources in order: each PATH that is a folder is replaced by its search, every other PATH
+// stays as given. A file reached twice (directly, through a link, by two PATHs) is kept only the
+// first time; files that do not exist stay, to be reported.
+std::vector<Source> collectSources(const std::vector<std::string>& paths);
+
+} // namespace tovarel::cli

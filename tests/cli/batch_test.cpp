@@ -1,0 +1,195 @@
+// tovarel-cli on whole folders: the search order, parallel jobs that write what one job writes,
+// the output folder, interruption, and exit statuses. These run the built program.
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/run_program.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <unistd.h>
+
+namespace tovarel::cli {
+namespace {
+
+using namespace tovarel::testing;
+namespace fs = std::filesystem;
+
+const std::string kProgram = TOVAREL_CLI_PATH;
+
+// A movie with `sounds` MP3 event sounds, each a whole MP3 stream from its first frame on (later
+// frames borrow bits from earlier ones).
+Bytes mp3Movie(int sounds) {
+    static const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(tone(330, 0.4, 22050), 22050, 1, 32));
+    SwfBuilder movie;
+    for (int id = 1; id <= sounds; ++id) {
+        Bytes data;
+        for (int i = 0; i < 2 + id; ++i)
+            appendBytes(data, frames[static_cast<std::size_t>(i)]);
+        movie.add(defineSoundTag(static_cast<std::uint16_t>(id), soundFormatByte(SoundFormat::Mp3, 2, true, false),
+                                 static_cast<std::uint32_t>(576 * (2 + id)), data));
+    }
+    return movie.add(tag(SwfTag::End, {})).build(SwfCompression::Zlib);
+}
+
+// A movie holding `seconds` of PCM, which the conversion to MP3 encodes.
+Bytes pcmMovie(double seconds) {
+    const Samples samples = chime(440, seconds, 22050);
+    SwfBuilder movie;
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false),
+                             static_cast<std::uint32_t>(samples.size()), littleEndianBytes(samples)));
+    return movie.add(tag(SwfTag::End, {})).build(SwfCompression::None);
+}
+
+void put(const std::string& path, const Bytes& bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(writeFile(path, bytes));
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        out.push_back(text.substr(start, end - start));
+    return out;
+}
+
+// Every file below `folder`, relative, with its bytes.
+std::map<std::string, Bytes> tree(const std::string& folder) {
+    std::map<std::string, Bytes> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[fs::relative(entry.path(), folder).string()] = readFile(entry.path().string());
+    }
+    return files;
+}
+
+class BatchTest : public ::testing::Test {
+protected:
+    TempFolder folder;
+    ScopedHome home{folder.file("home")};
+};
+
+// Folders are searched as Add Folder searches them: a folder's own files before its sub-folders,
+// .swf before .flv before links, letter case ignored; links to folders are not followed and a
+// file reached twice counts once.
+TEST_F(BatchTest, FoldersAreSearchedInOrderAndEachFileCountsOnce) {
+    const std::string root = folder.file("archive");
+    put(root + "/b.swf", mp3Movie(1));
+    put(root + "/A.FLV", readFile(testDataPath("flv/mp3-mono-22050.flv")));
+    put(root + "/a.SWF", mp3Movie(1));
+    put(root + "/notes.txt", {'x'});
+    put(root + "/games/level.swf", mp3Movie(1));
+    put(root + "/games/deep/boss.Flv", readFile(testDataPath("flv/video-mp3.flv")));
+    put(folder.file("elsewhere/extra.swf"), mp3Movie(1));
+    ASSERT_EQ(::symlink(folder.file("elsewhere/extra.swf").c_str(), (root + "/link-to-extra").c_str()), 0);
+    ASSERT_EQ(::symlink((root + "/b.swf").c_str(), (root + "/games/again.swf").c_str()), 0); // b.swf once more
+    ASSERT_EQ(::symlink(root.c_str(), (root + "/games/loop").c_str()), 0);                  // a loop, not followed
+
+    const ProgramRun run = runProgram(kProgram, {"info", "archive", "archive/b.swf"}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> sources;
+    for (const std::string& line : lines(run.out))
+        if (line.rfind("  ", 0) != 0)
+            sources.push_back(line.substr(0, line.find(':')));
+    EXPECT_EQ(sources, (std::vector<std::string>{"archive/a.SWF", "archive/b.swf", "archive/A.FLV",
+                                                 folder.file("elsewhere/extra.swf"), "archive/games/level.swf",
+                                                 "archive/games/deep/boss.Flv"}));
+}
+
+// Sources whose outputs compete for names (movie.swf, movie.flv, movie_1.flv in one folder) are
+// converted in order by one job: two jobs write the same files with the same bytes, and report
+// the same JSON, as one job.
+TEST_F(BatchTest, TwoJobsWriteWhatOneJobWrites) {
+    for (const char* run : {"one", "two"}) {
+        const std::string root = folder.file(run);
+        put(root + "/movie.swf", mp3Movie(2));
+        put(root + "/movie.flv", readFile(testDataPath("flv/mp3-mono-22050.flv")));
+        put(root + "/movie_1.flv", readFile(testDataPath("flv/pcm16-mono-22050.flv")));
+        put(root + "/tune.swf", pcmMovie(0.5));
+        put(root + "/tune.flv", readFile(testDataPath("codecs/adpcm-noise-mono-11025.flv")));
+        put(root + "/sub/movie.swf", mp3Movie(1));
+        put(root + "/sub/other.swf", mp3Movie(3));
+        put(root + "/sub/clip.flv", readFile(testDataPath("flv/aac-stereo-44100.flv")));
+    }
+    const ProgramRun one = runProgram(kProgram, {"convert", "--json", "--jobs", "1", "."}, folder.file("one"));
+    const ProgramRun two = runProgram(kProgram, {"convert", "--json", "--jobs", "2", "."}, folder.file("two"));
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(one.out, two.out);
+    EXPECT_EQ(lines(one.out).size(), 8u);
+    const auto filesOne = tree(folder.file("one")), filesTwo = tree(folder.file("two"));
+    EXPECT_EQ(filesOne.size(), 8u + 11u);
+    EXPECT_TRUE(filesOne == filesTwo);
+}
+
+TEST_F(BatchTest, OutputFolderTakesEveryFile) {
+    put(folder.file("in/song.swf"), mp3Movie(2));
+    put(folder.file("in/talk.flv"), readFile(testDataPath("flv/mp3-mono-22050.flv")));
+    const ProgramRun run = runProgram(kProgram, {"convert", "--to", "wav", "--out", "made/here", "in"}, folder.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in", "made"}));
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(folder.file("made/here")))
+        made.push_back(entry.path().filename().string());
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::string>{"song_001.wav", "song_002.wav", "talk.wav"}));
+}
+
+// Ctrl+C: the running conversions stop and remove what they wrote; the exit status is 130.
+TEST_F(BatchTest, InterruptionLeavesNoPartialFile) {
+    for (int i = 0; i < 4; ++i)
+        put(folder.file("long/piece" + std::to_string(i) + ".swf"), pcmMovie(60));
+    // Interrupted as soon as a conversion is under way: its WAV file, to be encoded, exists.
+    const auto working = [&] {
+        for (const auto& entry : fs::directory_iterator(folder.file("long")))
+            if (entry.path().extension() == ".wav")
+                return true;
+        return false;
+    };
+    const ProgramRun run = runProgram(kProgram, {"convert", "--jobs", "2", "long"}, folder.path(), working, SIGINT);
+    EXPECT_EQ(run.status, 130) << run.out << run.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.file("long")))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"piece0.swf", "piece1.swf", "piece2.swf", "piece3.swf"}))
+        << "nothing of the interrupted conversions remains";
+}
+
+TEST_F(BatchTest, ExitStatusesAndOneLinePerProblem) {
+    put(folder.file("good.swf"), mp3Movie(1));
+    put(folder.file("text.swf"), {'n', 'o', 'p', 'e', '!', '!', '!', '!', '!'});
+    put(folder.file("speech.flv"), readFile(testDataPath("flv/speex-16000.flv")));
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::size_t errorLines;
+    } cases[] = {
+        {{"convert", "good.swf"}, 0, 0},
+        {{"convert", "good.swf", "text.swf", "speech.flv", "missing.swf", "readme.txt"}, 1, 4},
+        {{"convert", "--jobs", "0", "good.swf"}, 2, 2},
+        {{"convert", "--bogus", "good.swf"}, 2, 2},
+        {{"convert"}, 2, 2},
+        {{"info", "text.swf", "good.swf"}, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = runProgram(kProgram, c.arguments, folder.path());
+        EXPECT_EQ(run.status, c.status) << c.arguments.size() << run.err;
+        EXPECT_EQ(lines(run.err).size(), c.errorLines) << run.err;
+        for (const std::string& line : lines(run.err))
+            EXPECT_EQ(line.rfind("tovarel-cli: ", 0) == 0 || line.rfind("Try ", 0) == 0, true) << line;
+    }
+    const ProgramRun quiet = runProgram(kProgram, {"convert", "--quiet", "--out", "q", "good.swf"}, folder.path());
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    const ProgramRun help = runProgram(kProgram, {"--help"}, folder.path());
+    EXPECT_NE(help.out.find("--jobs N"), std::string::npos);
+    EXPECT_EQ(runProgram(kProgram, {"--version"}, folder.path()).out, "tovarel-cli " TOVAREL_VERSION "\n");
+}
+
+} // namespace
+} // namespace tovarel::cli
