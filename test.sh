@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds Tovarel and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target for a minute
+# (FUZZ_SECONDS). Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -25,5 +26,8 @@ cmake --build build/sanitize
 step "tests under sanitizers"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+
+step "fuzzing, ${FUZZ_SECONDS:-60} s per target"
+scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
 
 step "all tests passed"

@@ -11,6 +11,8 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # desktop program
   qt6-base-dev
+  # fuzzing
+  clang libclang-rt-14-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   # reference tools for fixtures and side-by-side benchmarks

@@ -1,5 +1,6 @@
 // tovarel-cli on whole folders: the search order, parallel jobs that write what one job writes,
 // the output folder, interruption, and exit statuses. These run the built program.
+#include "core/mp3_frame_header.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/support/mp3_frames.h"
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <unistd.h>
 
 namespace tovarel::cli {
@@ -158,6 +160,48 @@ TEST_F(BatchTest, InterruptionLeavesNoPartialFile) {
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"piece0.swf", "piece1.swf", "piece2.swf", "piece3.swf"}))
         << "nothing of the interrupted conversions remains";
+}
+
+// Two programs converting one folder at the same time: every file either wrote is complete and
+// under its own name, no name is reported twice, and nothing of the user's is replaced.
+TEST_F(BatchTest, TwoProgramsAtOnceOnOneFolder) {
+    const std::string root = folder.file("shared");
+    for (int i = 0; i < 6; ++i) {
+        put(root + "/pcm" + std::to_string(i) + ".swf", pcmMovie(2.0));
+        put(root + "/events" + std::to_string(i) + ".swf", mp3Movie(3));
+        put(root + "/clip" + std::to_string(i) + ".flv", readFile(testDataPath("flv/mp3-mono-22050.flv")));
+    }
+    put(root + "/events0_001.mp3", {'m', 'i', 'n', 'e'}); // a file of the user's
+    const std::vector<ProgramRun> runs = runTogether(
+        kProgram, {{"convert", "--json", "--jobs", "2", "shared"}, {"convert", "--json", "--jobs", "2", "shared"}}, folder.path());
+    std::set<std::string> reported;
+    for (const ProgramRun& run : runs) {
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (const std::string& line : lines(run.out)) {
+            for (std::size_t at = 0; (at = line.find("\"path\":\"", at)) != std::string::npos;) {
+                at += 8;
+                const std::string path = line.substr(at, line.find('"', at) - at);
+                EXPECT_TRUE(reported.insert(path).second) << path << " reported twice";
+            }
+        }
+    }
+    EXPECT_EQ(reported.size(), 2u * (6 * 1 + 6 * 3 + 6 * 1));
+    EXPECT_EQ(readFile(root + "/events0_001.mp3"), (Bytes{'m', 'i', 'n', 'e'}));
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (platform::hasExtension(name, ".swf") || platform::hasExtension(name, ".flv") || name == "events0_001.mp3")
+            continue;
+        EXPECT_TRUE(reported.count("shared/" + name)) << name << " is no reported output";
+        // Complete: MPEG frames to the last byte.
+        const Bytes mp3 = readFile(entry.path().string());
+        std::size_t offset = 0;
+        while (offset < mp3.size()) {
+            const auto frame = parseMp3FrameHeader(mp3.data() + offset, mp3.size() - offset);
+            ASSERT_TRUE(frame) << name << " at " << offset;
+            offset += frame->frameLength;
+        }
+        EXPECT_EQ(offset, mp3.size()) << name;
+    }
 }
 
 TEST_F(BatchTest, ExitStatusesAndOneLinePerProblem) {

@@ -12,6 +12,17 @@
 
 namespace tovarel::testing {
 
+std::vector<ProgramRun> runTogether(const std::string& program, const std::vector<std::vector<std::string>>& argumentLists,
+                                    const std::string& folder) {
+    std::vector<std::thread> threads;
+    std::vector<ProgramRun> runs(argumentLists.size());
+    for (std::size_t i = 0; i < argumentLists.size(); ++i)
+        threads.emplace_back([&, i] { runs[i] = runProgram(program, argumentLists[i], folder); });
+    for (std::thread& thread : threads)
+        thread.join();
+    return runs;
+}
+
 ProgramRun runProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
                       const std::function<bool()>& signalWhen, int signal) {
     TempFolder capture;

@@ -23,4 +23,8 @@ ProgramRun runProgram(const std::string& program, const std::vector<std::string>
                       const std::string& folder = ".", const std::function<bool()>& signalWhen = {},
                       int signal = SIGINT);
 
+// Runs several programs at the same moment (each with its own arguments) and waits for all.
+std::vector<ProgramRun> runTogether(const std::string& program, const std::vector<std::vector<std::string>>& argumentLists,
+                                    const std::string& folder = ".");
+
 } // namespace tovarel::testing

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer) and runs each
+# for SECONDS seconds (default 60), starting from seeds made of the fixtures and from what earlier
+# runs found (kept in build/fuzz/corpus). A crash, leak or hang stops the run with its input saved
+# in build/fuzz/artifacts. Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+seconds=${1:-60}
+shift || true
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(swf_extract flv_extract adpcm nellymoser compressed_body)
+
+scripts/install-deps.sh
+werror=$([ -n "${CI:-}" ] && echo ON || echo OFF)
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_FUZZ=ON \
+  -DTOVAREL_BUILD_TESTS=OFF -DTOVAREL_BUILD_BENCHMARKS=OFF -DTOVAREL_WERROR="$werror" --log-level=WARNING
+cmake --build build/fuzz
+rm -rf build/fuzz/seeds
+build/fuzz/fuzz/make_seeds "$top" build/fuzz/seeds
+mkdir -p build/fuzz/artifacts
+
+for target in "${targets[@]}"; do
+  corpus=build/fuzz/corpus/$target
+  mkdir -p "$corpus" "build/fuzz/seeds/$target"
+  echo "== $target: $seconds s"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+    -artifact_prefix="build/fuzz/artifacts/$target-" -print_final_stats=1 \
+    "$corpus" "build/fuzz/seeds/$target" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|INFO: Done|Done )|Test unit written|DEATH|timeout" || true
+  # grep hides the fuzzer's chatter; the fuzzer's own status decides.
+  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $target found a fault; see build/fuzz/artifacts" >&2; exit 1; }
+done

@@ -1,0 +1,192 @@
+// Hostile and damaged files: every fixture cut short at many places and with bits flipped
+// converts or fails cleanly, never crashes, and leaves nothing behind when it fails; a full disk
+// at any point fails cleanly too; movies built to exhaust memory, stack or arithmetic are
+// handled within bounds.
+#include "audio/audio_library.h"
+#include "flv/flv_extractor.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/write_failure_seam.h"
+#include "swf/swf_extractor.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace tovarel {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kLongestPrefix = 96 * 1024; // damage near the start matters most; keeps the suite quick
+constexpr int kCuts = 10;
+constexpr int kFlips = 10;
+
+std::vector<fs::path> fixtureFiles() {
+    std::vector<fs::path> files;
+    const auto collect = [&](const std::string& folder) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension == ".swf" || extension == ".flv")
+                files.push_back(entry.path());
+        }
+    };
+    collect(testDataPath("flv"));
+    collect(testDataPath("codecs"));
+    collect(std::string(TOVAREL_SOURCE_DIR) + "/examples");
+    if (const auto shared = sharedFixturesFolder())
+        collect(*shared);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Converts `bytes` as a movie or clip of that extension in an empty folder. A success leaves its
+// outputs (removed here); a failure must leave only the source.
+struct Tally {
+    int tried = 0;
+    int converted = 0;
+    int leftovers = 0;
+};
+
+void convertOnce(const Bytes& bytes, const std::string& extension, bool toMp3, Tally& tally) {
+    TempFolder work;
+    const std::string path = work.file("damaged" + extension);
+    ASSERT_TRUE(writeFile(path, bytes));
+    NullProgress progress;
+    bool ok;
+    std::vector<std::string> produced;
+    if (extension == ".swf") {
+        SwfExtractor movie;
+        ok = movie.extract(path, toMp3, progress);
+        for (const SoundElement& sound : movie.elements())
+            if (sound.written)
+                produced.emplace_back(platform::fileNamePart(sound.path));
+    } else {
+        FlvExtractor clip;
+        ok = clip.extract(path, toMp3, progress);
+        if (ok)
+            produced.emplace_back(platform::fileNamePart(clip.outputPath()));
+    }
+    ++tally.tried;
+    tally.converted += ok ? 1 : 0;
+    std::vector<std::string> expected = {"damaged" + extension};
+    expected.insert(expected.end(), produced.begin(), produced.end());
+    std::sort(expected.begin(), expected.end());
+    if (work.entries() != expected) {
+        ++tally.leftovers;
+        ADD_FAILURE() << "left behind: " << ::testing::PrintToString(work.entries());
+    }
+}
+
+class HostileFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
+    TempFolder home;
+    ScopedHome scope{home.path()};
+};
+
+TEST_F(HostileFilesTest, TruncatedAndBitFlippedFixtures) {
+    Tally tally;
+    std::mt19937 random(2026);
+    for (const fs::path& file : fixtureFiles()) {
+        SCOPED_TRACE(file.filename().string());
+        Bytes original = readFile(file.string());
+        if (original.size() > kLongestPrefix)
+            original.resize(kLongestPrefix);
+        const std::string extension = file.extension().string();
+        for (int cut = 0; cut < kCuts; ++cut) {
+            // Cuts inside the first header bytes and spread over the rest.
+            const std::size_t at = cut < 4 ? static_cast<std::size_t>(cut * 3) : original.size() * static_cast<std::size_t>(cut) / kCuts;
+            convertOnce(Bytes(original.begin(), original.begin() + static_cast<long>(std::min(at, original.size()))),
+                        extension, cut % 2 == 0, tally);
+        }
+        for (int flip = 0; flip < kFlips && !original.empty(); ++flip) {
+            Bytes damaged = original;
+            const int bits = 1 + flip % 4;
+            for (int b = 0; b < bits; ++b) {
+                // Half of the flips hit the first 64 bytes: headers, rectangles, tag lengths.
+                const std::size_t span = flip % 2 == 0 ? std::min<std::size_t>(64, damaged.size()) : damaged.size();
+                damaged[random() % span] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            }
+            convertOnce(damaged, extension, flip % 2 == 1, tally);
+        }
+    }
+    std::printf("[ measured ] %d damaged files tried, %d converted, 0 crashes, %d leftovers\n", tally.tried,
+                tally.converted, tally.leftovers);
+    EXPECT_EQ(tally.leftovers, 0);
+    EXPECT_GT(tally.tried, 500);
+}
+
+// A full disk at any point of a real conversion fails it and leaves nothing.
+TEST_F(HostileFilesTest, FullDiskAtAnyPointOfRealConversions) {
+    const std::vector<std::string> sources = {std::string(TOVAREL_SOURCE_DIR) + "/examples/sprite-lzma.swf",
+                                              std::string(TOVAREL_SOURCE_DIR) + "/examples/chime.swf",
+                                              testDataPath("flv/aac-stereo-44100.flv"),
+                                              testDataPath("codecs/nelly-tone-8000.flv")};
+    for (const std::string& source : sources) {
+        for (const bool toMp3 : {true, false}) {
+            for (const std::uint64_t room : {0ull, 44ull, 1'000ull, 10'000ull, 25'000ull, 60'000ull, 200'000ull}) {
+                SCOPED_TRACE(source + (toMp3 ? " mp3 " : " wav ") + std::to_string(room));
+                TempFolder work;
+                const std::string copy = work.file(std::string(platform::fileNamePart(source)));
+                fs::copy_file(source, copy);
+                NullProgress progress;
+                platform::failWritesAfter(room);
+                bool ok;
+                if (platform::hasExtension(copy, ".swf"))
+                    ok = SwfExtractor().extract(copy, toMp3, progress);
+                else
+                    ok = FlvExtractor().extract(copy, toMp3, progress);
+                platform::stopFailingWrites();
+                if (!ok) {
+                    EXPECT_EQ(work.entries().size(), 1u) << ::testing::PrintToString(work.entries());
+                }
+            }
+        }
+    }
+}
+
+// Tags whose long-form lengths come near 2^32, in the main timeline and in sprites: every one
+// runs past its container and ends the walk there.
+TEST_F(HostileFilesTest, LongFormLengthsNearTwoToTheThirtyTwo) {
+    for (const std::uint32_t length : {0xFFFFFFFFu, 0xFFFFFFF0u, 0x80000000u, 0x7FFFFFFFu}) {
+        for (const std::uint16_t type : {14, 18, 19, 39, 45, 1, 200}) {
+            SwfBuilder movie;
+            movie.add(tagHeader(type, length, true)).add(Bytes(40, 0x41));
+            Bytes sprite = tagHeader(type, length, true);
+            appendBytes(sprite, Bytes(20, 0x42));
+            movie.add(spriteTag(2, sprite));
+            TempFolder work;
+            ASSERT_TRUE(writeFile(work.file("long.swf"), movie.build(SwfCompression::None)));
+            NullProgress progress;
+            SwfExtractor swf;
+            EXPECT_TRUE(swf.extract(work.file("long.swf"), true, progress)) << type << "/" << length;
+            EXPECT_TRUE(swf.elements().empty());
+            EXPECT_EQ(work.entries(), std::vector<std::string>{"long.swf"});
+        }
+    }
+}
+
+// 1 KiB that claims 4 GiB: loads and converts with memory following the real bytes.
+TEST_F(HostileFilesTest, KilobyteMovieDeclaringFourGigabytes) {
+    for (const SwfCompression compression : {SwfCompression::None, SwfCompression::Zlib, SwfCompression::Lzma}) {
+        SwfBuilder movie;
+        movie.declaredLength(0xFFFFFFFF);
+        movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::Adpcm, 1, true, true), 0xFFFFFFFF, Bytes(900, 0x5A)));
+        TempFolder work;
+        ASSERT_TRUE(writeFile(work.file("claims.swf"), movie.build(compression)));
+        NullProgress progress;
+        SwfExtractor swf;
+        ASSERT_TRUE(swf.extract(work.file("claims.swf"), false, progress));
+        EXPECT_LT(swf.imageCapacity(), std::size_t{4} << 20);
+        ASSERT_EQ(swf.elements().size(), 1u);
+        EXPECT_LT(swf.elements()[0].sampleCount, 4000u) << "no more frames than the data holds";
+    }
+}
+
+} // namespace
+} // namespace tovarel
