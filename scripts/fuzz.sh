@@ -14,7 +14,7 @@ targets=("$@")
 scripts/install-deps.sh
 werror=$([ -n "${CI:-}" ] && echo ON || echo OFF)
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_FUZZ=ON \
-  -DTOVAREL_BUILD_TESTS=OFF -DTOVAREL_BUILD_BENCHMARKS=OFF -DTOVAREL_WERROR="$werror" --log-level=WARNING
+  -DTOVAREL_BUILD_TESTS=OFF -DTOVAREL_BUILD_BENCHMARKS=OFF -DTOVAREL_BUILD_GUI=OFF -DTOVAREL_WERROR="$werror" --log-level=WARNING
 cmake --build build/fuzz
 rm -rf build/fuzz/seeds
 build/fuzz/fuzz/make_seeds "$top" build/fuzz/seeds

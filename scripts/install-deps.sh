@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev liblzma-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # desktop program
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins
   # fuzzing
   clang libclang-rt-14-dev
   # tests and benchmarks

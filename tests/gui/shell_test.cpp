@@ -1,0 +1,92 @@
+// Hand-offs to the desktop, through a launcher that records what would be opened.
+#include "tools/desktop_launcher.h"
+#include "tools/shell.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+class RecordingLauncher final : public DesktopLauncher {
+public:
+    bool openUrl(const QUrl& url) override {
+        opened << url.toString();
+        return opens;
+    }
+    bool showItems(const QStringList& uris) override {
+        shown << uris;
+        return fileManager;
+    }
+    bool openInWebBrowser(const QString& target) override {
+        browsed << target;
+        return browser;
+    }
+    QStringList opened, shown, browsed;
+    bool opens = true, fileManager = true, browser = true;
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override { setDesktopLauncherForTesting(&launcher); }
+    void TearDown() override { setDesktopLauncherForTesting(nullptr); }
+    RecordingLauncher launcher;
+    testing::TempFolder folder;
+};
+
+TEST_F(ShellTest, ShowInFileBrowserAsksTheFileManagerThenOpensTheFolder) {
+    const QString file = QString::fromStdString(folder.file("song 1.mp3"));
+    showInFileBrowser(file);
+    EXPECT_EQ(launcher.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+    EXPECT_TRUE(launcher.opened.isEmpty());
+    launcher.fileManager = false;
+    showInFileBrowser(file);
+    EXPECT_EQ(launcher.opened, QStringList{QUrl::fromLocalFile(QString::fromStdString(folder.path() + "/")).toString()});
+}
+
+TEST_F(ShellTest, OpenDocumentResultCodes) {
+    const std::string existing = folder.file("help.html");
+    ASSERT_TRUE(testing::writeFile(existing, {'<'}));
+    const struct {
+        QString target;
+        bool opens, browser;
+        int code;
+        QStringList opened, browsed;
+    } cases[] = {
+        {"https://www.quenvia.example/ovanta/", true, true, kOpenSucceeded, {"https://www.quenvia.example/ovanta/"}, {}},
+        {"mailto:support@quenvia.example", false, true, kOpenNoAssociation, {"mailto:support@quenvia.example"}, {}},
+        {QString::fromStdString(existing), true, true, kOpenSucceeded, {QUrl::fromLocalFile(QString::fromStdString(existing)).toString()}, {}},
+        // A local file nothing opens goes to the web browser.
+        {QString::fromStdString(existing), false, true, kOpenSucceeded, {QUrl::fromLocalFile(QString::fromStdString(existing)).toString()},
+         {QString::fromStdString(existing)}},
+        {QString::fromStdString(existing), false, false, kOpenNoAssociation,
+         {QUrl::fromLocalFile(QString::fromStdString(existing)).toString()}, {QString::fromStdString(existing)}},
+        {QString::fromStdString(folder.file("missing.html")), true, true, kOpenFileNotFound, {}, {}},
+        {QString::fromStdString(folder.file("no/such/folder.html")), true, true, kOpenPathNotFound, {}, {}},
+    };
+    for (const auto& c : cases) {
+        launcher = RecordingLauncher();
+        launcher.opens = c.opens;
+        launcher.browser = c.browser;
+        EXPECT_EQ(openDocument(c.target), c.code) << c.target.toStdString();
+        EXPECT_EQ(launcher.opened, c.opened) << c.target.toStdString();
+        EXPECT_EQ(launcher.browsed, c.browsed) << c.target.toStdString();
+    }
+    EXPECT_GT(kOpenSucceeded, 32);
+}
+
+TEST_F(ShellTest, PromptAndChooserStartingPoints) {
+    const QString proposed = QString::fromStdString(folder.file("merged.mp3"));
+    EXPECT_EQ(initialPromptName(proposed), proposed);
+    EXPECT_EQ(initialPromptName("/no/such/folder/merged.mp3"), "") << "a name in a missing folder starts empty";
+    EXPECT_EQ(initialPromptName("merged.mp3"), "merged.mp3");
+    EXPECT_EQ(folderForChooser("/home/user/Music/"), "/home/user/Music");
+    EXPECT_EQ(folderForChooser("/home/user/Music"), "/home/user/Music");
+    EXPECT_EQ(folderForChooser("/"), "/") << "the root keeps its slash";
+    EXPECT_TRUE(moduleFolder().endsWith("/"));
+    EXPECT_EQ(pumpMessages(), 0);
+}
+
+} // namespace
+} // namespace tovarel

@@ -1,0 +1,92 @@
+// The sortable list: typed columns, heading clicks that sort and reverse, appended rows, row data.
+#include "ui/sortable_list_view.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+QStringList column(const SortableListView& list, int index) {
+    QStringList cells;
+    for (int row = 0; row < list.rowCount(); ++row)
+        cells << list.cellText(row, index);
+    return cells;
+}
+
+class SortableListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        list.setColumnCount(4);
+        list.setHeaderLabels({"No.", "File", "Length", "Freq."});
+        list.setColumnType(0, ColumnType::Number);
+        list.setColumnType(2, ColumnType::MinutesSeconds);
+        list.setColumnType(3, ColumnType::Number);
+        const QStringList rows[] = {{"1", "b.swf", "02:00", "44.1 kHz"},
+                                    {"2", "a.swf", "01:59", "8.0 kHz"},
+                                    {"3", "c.flv", "10:00", "22.1 kHz"},
+                                    {"4", "d.swf", "00:05", "11.0 kHz"}};
+        for (int i = 0; i < 4; ++i)
+            list.appendRow(rows[i], &data[i]);
+    }
+    void click(int section) { emit list.header()->sectionClicked(section); }
+
+    SortableListView list;
+    int data[4] = {10, 20, 30, 40};
+};
+
+TEST_F(SortableListViewTest, HeadingClicksSortByTypeAndReverse) {
+    QSignalSpy spy(&list, &SortableListView::sorted);
+    click(2);
+    EXPECT_EQ(column(list, 2), (QStringList{"00:05", "01:59", "02:00", "10:00"}));
+    click(2);
+    EXPECT_EQ(column(list, 2), (QStringList{"10:00", "02:00", "01:59", "00:05"})) << "the same heading reverses";
+    click(3);
+    EXPECT_EQ(column(list, 3), (QStringList{"8.0 kHz", "11.0 kHz", "22.1 kHz", "44.1 kHz"})) << "numbers, ascending again";
+    click(2);
+    EXPECT_EQ(column(list, 2).front(), "00:05") << "direction memory is per list: another heading starts ascending";
+    ASSERT_EQ(spy.count(), 4);
+    EXPECT_EQ(spy.at(1).at(0).toInt(), 2);
+    EXPECT_FALSE(spy.at(1).at(1).toBool());
+    EXPECT_TRUE(spy.at(3).at(1).toBool());
+}
+
+TEST_F(SortableListViewTest, RowDataTravelsWithItsRowAndRenumberingFollowsTheOrder) {
+    click(1);
+    EXPECT_EQ(column(list, 1), (QStringList{"a.swf", "b.swf", "c.flv", "d.swf"}));
+    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[1]);
+    EXPECT_EQ(static_cast<int*>(list.rowData(2)), &data[2]);
+    list.renumber();
+    EXPECT_EQ(column(list, 0), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_TRUE(list.setRowData(0, &data[3]));
+    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[3]);
+    EXPECT_FALSE(list.setRowData(9, &data[0]));
+    EXPECT_EQ(list.rowData(9), nullptr);
+}
+
+TEST_F(SortableListViewTest, RowsAppendedAfterASortStayAtTheEnd) {
+    click(2);
+    list.appendRow({"5", "z.swf", "00:01", "5.5 kHz"}, nullptr);
+    EXPECT_EQ(column(list, 2).back(), "00:01");
+    click(0); // a new sort places it
+    click(2);
+    EXPECT_EQ(column(list, 2).front(), "00:01");
+}
+
+TEST_F(SortableListViewTest, TinyListsStillAnnounceTheirSortAndWideColumnsStayText) {
+    SortableListView empty;
+    empty.setColumnCount(1);
+    QSignalSpy spy(&empty, &SortableListView::sorted);
+    empty.sortRows(0, true);
+    EXPECT_EQ(spy.count(), 1);
+    empty.setColumnType(100, ColumnType::Number);
+    EXPECT_EQ(empty.columnType(100), ColumnType::Text);
+    list.deleteRow(0);
+    EXPECT_EQ(list.rowCount(), 3);
+    list.deleteAllRows();
+    EXPECT_EQ(list.rowCount(), 0);
+}
+
+} // namespace
+} // namespace tovarel

@@ -1,0 +1,103 @@
+// Hand-offs to the desktop shell and simple questions to it.
+#include "tools/shell.h"
+
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/user_folders.h"
+#include "tools/desktop_launcher.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QUrl>
+
+namespace tovarel {
+namespace {
+
+bool isAddress(const QString& target) {
+    static const QStringList schemes = {"http:", "https:", "mailto:", "ftp:", "file:"};
+    for (const QString& scheme : schemes)
+        if (target.startsWith(scheme, Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString withTrailingSlash(QString folder) {
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder;
+}
+
+} // namespace
+
+void showInFileBrowser(const QString& path) {
+    DesktopLauncher& launcher = desktopLauncher();
+    if (launcher.showItems({QUrl::fromLocalFile(path).toString()}))
+        return;
+    const std::string folder(platform::folderPart(path.toStdString()));
+    launcher.openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.empty() ? "." : folder)));
+}
+
+int openDocument(const QString& target) {
+    DesktopLauncher& launcher = desktopLauncher();
+    if (isAddress(target))
+        return launcher.openUrl(QUrl(target)) ? kOpenSucceeded : kOpenNoAssociation;
+    const std::string path = target.toStdString();
+    if (!platform::fileExists(path)) {
+        const std::string folder(platform::folderPart(path));
+        return folder.empty() || platform::directoryExists(folder) ? kOpenFileNotFound : kOpenPathNotFound;
+    }
+    if (launcher.openUrl(QUrl::fromLocalFile(target)))
+        return kOpenSucceeded;
+    return launcher.openInWebBrowser(target) ? kOpenSucceeded : kOpenNoAssociation;
+}
+
+int pumpMessages() {
+    QCoreApplication::processEvents();
+    return 0;
+}
+
+QString initialPromptName(const QString& proposedName) {
+    const std::string folder(platform::folderPart(proposedName.toStdString()));
+    if (!folder.empty() && !platform::directoryExists(folder))
+        return {};
+    return proposedName;
+}
+
+std::optional<QStringList> promptFileName(const FilePrompt& prompt) {
+    QStringList chosen;
+    if (prompt.open) {
+        chosen = QFileDialog::getOpenFileNames(prompt.owner, QString(), QString(), prompt.filter);
+    } else {
+        QFileDialog dialog(prompt.owner, QString(), QString(), prompt.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(prompt.defaultSuffix);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+        const QString start = initialPromptName(prompt.proposedName);
+        if (!start.isEmpty())
+            dialog.selectFile(start);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles();
+    }
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return chosen;
+}
+
+QString folderForChooser(const QString& initialFolder) {
+    QString folder = initialFolder;
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    return folder;
+}
+
+std::optional<QString> browseForFolder(QWidget* owner, const QString& title, const QString& initialFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(owner, title, folderForChooser(initialFolder));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return withTrailingSlash(chosen);
+}
+
+QString moduleFolder() { return QString::fromStdString(platform::programFolder().value_or(std::string())); }
+
+} // namespace tovarel

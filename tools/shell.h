@@ -1,0 +1,54 @@
+// Hand-offs to the desktop shell and simple questions to it: show a file in the file manager,
+// open a document or address, keep the window alive during long work, ask for files or a folder.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace tovarel {
+
+// Result codes of openDocument: above 32 means opened; the others are the shell's failure codes,
+// for which the hyperlink label has its texts.
+inline constexpr int kOpenSucceeded = 42;
+inline constexpr int kOpenFileNotFound = 2;
+inline constexpr int kOpenPathNotFound = 3;
+inline constexpr int kOpenNoAssociation = 31;
+
+// Shows the file selected in the file manager (the freedesktop ShowItems call); when no file
+// manager answers, opens its folder instead.
+void showInFileBrowser(const QString& path);
+
+// Opens a file, a web address or a "mailto:" address with the user's program for it; a local
+// file that nothing opens goes to the web browser. Returns a code above 32 on success.
+int openDocument(const QString& target);
+
+// Handles every pending event of the program and returns at once; always 0.
+int pumpMessages();
+
+// What the Add Files, Save As and Merge MP3 prompts ask.
+struct FilePrompt {
+    QWidget* owner = nullptr;
+    bool open = true;        // open (several files) or save (one name, overwrite confirmed)
+    QString filter;          // "SWF and FLV Files (*.swf *.flv);;SWF Files (*.swf)" and so on
+    QString proposedName;    // save: the name offered
+    QString defaultSuffix;   // save: added when the user types none
+};
+
+// The name a prompt starts with: the proposed one, or none when its folder does not exist.
+QString initialPromptName(const QString& proposedName);
+
+// Shows the prompt; the chosen paths, or nothing when the user cancelled.
+std::optional<QStringList> promptFileName(const FilePrompt& prompt);
+
+// The folder a chooser opens at: the initial folder without a trailing "/" (the root stays "/").
+QString folderForChooser(const QString& initialFolder);
+// Asks for a folder ("Please choose a folder:"); the chosen folder ends in "/".
+std::optional<QString> browseForFolder(QWidget* owner, const QString& title, const QString& initialFolder);
+
+// The folder of the running program, ending in "/".
+QString moduleFolder();
+
+} // namespace tovarel

@@ -1,0 +1,55 @@
+// A report list whose columns have value types and sort on a click of their heading; clicking the
+// same heading again reverses the order.
+#pragma once
+
+#include "ui/list_compare.h"
+
+#include <QTreeWidget>
+#include <array>
+
+namespace tovarel {
+
+class SortableListView : public QTreeWidget {
+    Q_OBJECT
+
+public:
+    explicit SortableListView(QWidget* parent = nullptr);
+
+    // Columns from 100 on are ignored and keep sorting as text.
+    void setColumnType(int column, ColumnType type);
+    ColumnType columnType(int column) const;
+
+    // Inserts a row with the first cell's text and the caller's object (not owned); returns its
+    // position. Rows added after a sort are not placed into the sorted order.
+    int insertRow(int position, const QString& firstText, void* rowObject = nullptr);
+    int appendRow(const QStringList& cells, void* rowObject = nullptr);
+    void* rowData(int row) const;
+    bool setRowData(int row, void* rowObject);
+    void deleteRow(int row);
+    void deleteAllRows();
+    int rowCount() const { return topLevelItemCount(); }
+    QString cellText(int row, int column) const;
+    void setCellText(int row, int column, const QString& text);
+    int selectedRow() const;      // -1 when none
+    QList<int> selectedRows() const; // in row order
+    void selectRow(int row);
+
+    // Sorts by a column's type and direction, then announces it with `sorted`.
+    void sortRows(int column, bool ascending);
+    int sortColumn() const { return sortColumn_; }
+    bool sortAscending() const { return ascending_; }
+    // Rewrites column 0 as the row positions 1, 2, ...
+    void renumber();
+
+signals:
+    void sorted(int column, bool ascending);
+
+private:
+    void headingClicked(int column);
+
+    std::array<ColumnType, kMaxTypedColumns> types_{};
+    int sortColumn_ = -1;
+    bool ascending_ = true;
+};
+
+} // namespace tovarel
