@@ -63,11 +63,19 @@ private:
 
 class LzmaDecoder final : public StreamDecoder {
 public:
-    // `properties` are the 5 LZMA property bytes of the SWF header.
-    explicit LzmaDecoder(const std::uint8_t* properties) {
+    // `properties` are the 5 LZMA property bytes of the SWF header; `maxOutput` is the most the
+    // caller will take.
+    LzmaDecoder(const std::uint8_t* properties, std::size_t maxOutput) {
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
         if (lzma_properties_decode(&filters[0], nullptr, properties, kLzmaPropertiesSize) != LZMA_OK)
             return;
+        // The header may ask for a dictionary of up to 4 GiB, which the decoder allocates at once.
+        // No match can reach further back than the bytes produced so far, so a dictionary the
+        // size of the output decodes the same data without the allocation.
+        auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
+        const std::size_t enough = std::max<std::size_t>(LZMA_DICT_SIZE_MIN, maxOutput);
+        if (options->dict_size > enough)
+            options->dict_size = static_cast<std::uint32_t>(enough);
         // The raw decoder takes the data with or without an end marker: the caller stops at the
         // declared length, and a stream that ends early stops by itself.
         ready_ = lzma_raw_decoder(&stream_, filters) == LZMA_OK;
@@ -128,7 +136,8 @@ private:
     bool atEnd_ = false;
 };
 
-std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression compression, BodyDecodeResult& result) {
+std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression compression, std::size_t maxOutput,
+                                           BodyDecodeResult& result) {
     if (compression == SwfCompression::Zlib) {
         auto decoder = std::make_unique<ZlibDecoder>();
         return decoder->ready() ? std::move(decoder) : nullptr;
@@ -142,7 +151,7 @@ std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression 
     if (*count < sizeof header)
         return nullptr;
     // The stored compressed length is not needed: the data runs to the end of the file.
-    auto decoder = std::make_unique<LzmaDecoder>(header + kLzmaCompressedLengthSize);
+    auto decoder = std::make_unique<LzmaDecoder>(header + kLzmaCompressedLengthSize, maxOutput);
     return decoder->ready() ? std::move(decoder) : nullptr;
 }
 
@@ -152,7 +161,7 @@ BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compr
                                       ByteBuffer& out, std::size_t outOffset, std::size_t firstChunk) {
     BodyDecodeResult result;
     out.resize(std::min(out.size(), outOffset));
-    const auto decoder = makeDecoder(file, compression, result);
+    const auto decoder = makeDecoder(file, compression, maxOutput, result);
     if (!decoder)
         return result;
 
