@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file.h"
+#include "platform/path.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@ namespace tovarel::platform {
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
+constexpr int kMaxTemporaryNames = 100;
 
 bool statPath(const std::string& path, struct stat& st) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
@@ -64,13 +66,10 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-bool copyToNewFile(const std::string& from, const std::string& to) {
-    File in = File::openRead(from);
-    if (!in)
-        return false;
-    File out = File::createNew(to);
-    if (!out)
-        return false;
+namespace {
+
+// Copies the rest of `in` to `out` and closes `out`; false on any read or write failure.
+bool copyContents(File& in, File& out) {
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
     bool ok = true;
     for (;;) {
@@ -86,10 +85,45 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
             break;
         }
     }
-    ok = out.close() && ok;
+    return out.close() && ok;
+}
+
+} // namespace
+
+bool copyToNewFile(const std::string& from, const std::string& to) {
+    File in = File::openRead(from);
+    if (!in)
+        return false;
+    File out = File::createNew(to);
+    if (!out)
+        return false;
+    const bool ok = copyContents(in, out);
     if (!ok)
         removeFile(to);
     return ok;
+}
+
+bool copyReplacing(const std::string& from, const std::string& to) {
+    File in = File::openRead(from);
+    if (!in)
+        return false;
+    // The copy is made under a hidden name in the same folder and takes the name only when
+    // whole: the old file stays intact until then, and a copy of a file onto itself is harmless.
+    const std::string stem = joinPath(folderPart(to), "." + std::string(fileNamePart(to)) + ".part-" + std::to_string(::getpid()));
+    for (int attempt = 0; attempt < kMaxTemporaryNames; ++attempt) {
+        const std::string temporary = stem + "-" + std::to_string(attempt);
+        File out = File::createNew(temporary);
+        if (!out) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (copyContents(in, out) && ::rename(temporary.c_str(), to.c_str()) == 0)
+            return true;
+        removeFile(temporary);
+        return false;
+    }
+    return false;
 }
 
 bool createFolder(const std::string& path) {

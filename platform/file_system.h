@@ -27,6 +27,10 @@ bool renameNoReplace(const std::string& from, const std::string& to);
 // Copies `from` to the new name `to`; fails when `to` exists. A failed copy leaves no `to` behind.
 bool copyToNewFile(const std::string& from, const std::string& to);
 
+// Copies `from` to `to`, replacing a file of that name. A failed copy leaves `to` as it was and no
+// other file behind.
+bool copyReplacing(const std::string& from, const std::string& to);
+
 // Creates one folder; an existing folder is fine.
 bool createFolder(const std::string& path);
 // Creates a folder and every missing folder above it; an existing folder is fine.

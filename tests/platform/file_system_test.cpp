@@ -1,5 +1,6 @@
 // Files and folders as a whole: existence, renaming without replacing, copying, folders.
 #include "platform/file_system.h"
+#include "platform/write_failure_seam.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
 
@@ -13,6 +14,14 @@ using testing::Bytes;
 using testing::readFile;
 using testing::TempFolder;
 using testing::writeFile;
+
+// Bytes longer than one copy chunk, none of them repeating its neighbour.
+Bytes patterned(std::size_t size) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    return bytes;
+}
 
 TEST(FileSystemTest, ExistenceTests) {
     TempFolder folder;
@@ -51,9 +60,7 @@ TEST(FileSystemTest, RenameNeverReplacesAnExistingFile) {
 
 TEST(FileSystemTest, CopyMakesANewFileOnly) {
     TempFolder folder;
-    Bytes content(3'000'000);
-    for (std::size_t i = 0; i < content.size(); ++i)
-        content[i] = static_cast<std::uint8_t>(i * 7);
+    const Bytes content = patterned(3'000'000);
     ASSERT_TRUE(writeFile(folder.file("src"), content));
     ASSERT_TRUE(writeFile(folder.file("existing"), {9}));
 
@@ -65,6 +72,30 @@ TEST(FileSystemTest, CopyMakesANewFileOnly) {
 
     EXPECT_FALSE(copyToNewFile(folder.file("missing"), folder.file("never")));
     EXPECT_FALSE(fileExists(folder.file("never")));
+}
+
+// Save As replaces a file the user agreed to overwrite; a failure must not cost the old file.
+TEST(FileSystemTest, CopyReplacingKeepsTheOldFileUntilTheCopyIsWhole) {
+    TempFolder folder;
+    const Bytes content = patterned(3'000'000);
+    ASSERT_TRUE(writeFile(folder.file("src"), content));
+    ASSERT_TRUE(writeFile(folder.file("old"), {9}));
+
+    EXPECT_TRUE(copyReplacing(folder.file("src"), folder.file("new")));
+    EXPECT_EQ(readFile(folder.file("new")), content);
+    EXPECT_TRUE(copyReplacing(folder.file("src"), folder.file("old")));
+    EXPECT_EQ(readFile(folder.file("old")), content);
+    EXPECT_TRUE(copyReplacing(folder.file("src"), folder.file("src"))) << "onto itself";
+    EXPECT_EQ(readFile(folder.file("src")), content);
+
+    ASSERT_TRUE(writeFile(folder.file("old"), {9}));
+    EXPECT_FALSE(copyReplacing(folder.file("missing"), folder.file("old")));
+    EXPECT_FALSE(copyReplacing(folder.file("src"), folder.file("no-such-folder/x")));
+    failWritesAfter(1'000'000);
+    EXPECT_FALSE(copyReplacing(folder.file("src"), folder.file("old"))) << "the disk fills up";
+    stopFailingWrites();
+    EXPECT_EQ(readFile(folder.file("old")), Bytes{9});
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"new", "old", "src"})) << "no partial copy left";
 }
 
 TEST(FileSystemTest, FolderCreation) {
