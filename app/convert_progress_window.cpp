@@ -61,7 +61,7 @@ void ConvertProgressWindow::pump() { QCoreApplication::processEvents(); }
 void ConvertProgressWindow::setBatchFile(int number, int count, const QString& fileName) {
     batchLabel_->setText(tr("[%1/%2] Converting %3...").arg(number).arg(count).arg(fileName));
     batchBar_->setRange(0, count);
-    batchBar_->setValue(number - 1);
+    batchBar_->setValue(number); // the bar steps on as each file begins
 }
 
 } // namespace tovarel

@@ -7,12 +7,6 @@
 
 namespace tovarel::cli {
 
-// The SWF and FLV files of a folder tree: the folder's own files before its sub-folders (depth
-// first, names in byte order); within a folder the ".swf" files, then the ".flv" files (any letter
-// case), then symbolic links whose target is an SWF or FLV file (given as the target's path).
-// Symbolic links to folders are not followed, so a tree with link loops ends.
-std::vector<std::string> searchFolder(const std::string& folder);
-
 // One PATH of the command line, or a file found in a folder given there.
 struct Source {
     std::string path;

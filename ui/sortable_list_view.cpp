@@ -99,6 +99,11 @@ QList<int> SortableListView::selectedRows() const {
     return rows;
 }
 
+bool SortableListView::isRowSelected(int row) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item && item->isSelected();
+}
+
 void SortableListView::selectRow(int row) {
     if (QTreeWidgetItem* item = topLevelItem(row)) {
         setCurrentItem(item);

@@ -32,6 +32,7 @@ public:
     void setCellText(int row, int column, const QString& text);
     int selectedRow() const;      // -1 when none
     QList<int> selectedRows() const; // in row order
+    bool isRowSelected(int row) const;
     void selectRow(int row);
 
     // Sorts by a column's type and direction, then announces it with `sorted`.

@@ -5,6 +5,7 @@
 #include "platform/path.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/run_program.h"
+#include "tests/support/sample_movies.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -21,30 +22,6 @@ using namespace tovarel::testing;
 namespace fs = std::filesystem;
 
 const std::string kProgram = TOVAREL_CLI_PATH;
-
-// A movie with `sounds` MP3 event sounds, each a whole MP3 stream from its first frame on (later
-// frames borrow bits from earlier ones).
-Bytes mp3Movie(int sounds) {
-    static const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(tone(330, 0.4, 22050), 22050, 1, 32));
-    SwfBuilder movie;
-    for (int id = 1; id <= sounds; ++id) {
-        Bytes data;
-        for (int i = 0; i < 2 + id; ++i)
-            appendBytes(data, frames[static_cast<std::size_t>(i)]);
-        movie.add(defineSoundTag(static_cast<std::uint16_t>(id), soundFormatByte(SoundFormat::Mp3, 2, true, false),
-                                 static_cast<std::uint32_t>(576 * (2 + id)), data));
-    }
-    return movie.add(tag(SwfTag::End, {})).build(SwfCompression::Zlib);
-}
-
-// A movie holding `seconds` of PCM, which the conversion to MP3 encodes.
-Bytes pcmMovie(double seconds) {
-    const Samples samples = chime(440, seconds, 22050);
-    SwfBuilder movie;
-    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false),
-                             static_cast<std::uint32_t>(samples.size()), littleEndianBytes(samples)));
-    return movie.add(tag(SwfTag::End, {})).build(SwfCompression::None);
-}
 
 void put(const std::string& path, const Bytes& bytes) {
     fs::create_directories(fs::path(path).parent_path());

@@ -63,6 +63,7 @@ TEST(ConvertProgressWindowTest, DrivenAsTheEngineDrivesIt) {
     window.setBatchFile(3, 7, "movie.swf");
     EXPECT_EQ(window.batchLabel()->text(), "[3/7] Converting movie.swf...");
     EXPECT_EQ(window.batchBar()->maximum(), 7);
+    EXPECT_EQ(window.batchBar()->value(), 3);
     testing::saveScreenshot(window, "convert-progress-window");
     window.resetPhase();
     EXPECT_EQ(window.phaseBar()->value(), 0);

@@ -1,5 +1,5 @@
 // Hand-offs to the desktop, through a launcher that records what would be opened.
-#include "tools/desktop_launcher.h"
+#include "tests/gui/recording_launcher.h"
 #include "tools/shell.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
@@ -9,23 +9,7 @@
 namespace tovarel {
 namespace {
 
-class RecordingLauncher final : public DesktopLauncher {
-public:
-    bool openUrl(const QUrl& url) override {
-        opened << url.toString();
-        return opens;
-    }
-    bool showItems(const QStringList& uris) override {
-        shown << uris;
-        return fileManager;
-    }
-    bool openInWebBrowser(const QString& target) override {
-        browsed << target;
-        return browser;
-    }
-    QStringList opened, shown, browsed;
-    bool opens = true, fileManager = true, browser = true;
-};
+using testing::RecordingLauncher;
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -1,0 +1,133 @@
+// The main window's commands as data: their ids, where they appear, and when menu entries are
+// enabled. One loop builds the menus from these tables; one function applies the rules.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tovarel {
+
+enum class CommandId : int {
+    Separator = 0, // in popup tables: a separator line
+    AddFiles = 1000,
+    AddFolder = 1003,
+    Remove = 1004,
+    RemoveAll = 1005,
+    PlayOutput = 1006,
+    Minimize = 1008,
+    HelpButton = 1009,
+    ConvertSelectedToMp3 = 1010,
+    ConvertAllToMp3 = 1012,
+    SaveAs = 1018,
+    About = 1021,
+    Close = 1023,
+    DeleteOutput = 1026,
+    ConvertAllToWav = 1027,
+    MergeMp3 = 1029,
+    PlaySource = 32771,
+    BrowseOutputFolder = 32777,
+    BrowseSourceFolder = 32778,
+    TellAFriend = 32782,
+    FeedbackAndSupport = 32783,
+    Homepage = 32784,
+    CheckLatestVersion = 32785,
+    ConvertSelectedToWav = 32793,
+    HelpTopics = 57670,
+};
+
+// A popup entry: the command and its text as stored ("&" marks the access key, "\t" the shortcut).
+struct MenuEntry {
+    CommandId id;
+    std::string_view text;
+};
+
+inline constexpr MenuEntry kSeparator{CommandId::Separator, ""};
+
+inline constexpr std::array kSourcePopup = {
+    MenuEntry{CommandId::PlaySource, "&Play"},
+    MenuEntry{CommandId::Remove, "&Remove\tDel"},
+    MenuEntry{CommandId::RemoveAll, "Remove Al&l"},
+    kSeparator,
+    MenuEntry{CommandId::ConvertSelectedToMp3, "&Convert to MP3"},
+    MenuEntry{CommandId::ConvertSelectedToWav, "Co&nvert to WAV"},
+    MenuEntry{CommandId::ConvertAllToMp3, "Con&vert All to MP3"},
+    MenuEntry{CommandId::ConvertAllToWav, "Conver&t All to WAV"},
+    kSeparator,
+    MenuEntry{CommandId::AddFiles, "&Add Files...\tCtrl+O"},
+    MenuEntry{CommandId::AddFolder, "Add &Folder..."},
+    kSeparator,
+    MenuEntry{CommandId::BrowseSourceFolder, "&Browse Folder..."},
+};
+
+inline constexpr std::array kOutputPopup = {
+    MenuEntry{CommandId::PlayOutput, "&Play"},
+    MenuEntry{CommandId::DeleteOutput, "&Delete\tShift+Del"},
+    MenuEntry{CommandId::SaveAs, "Save &As...\tCtrl+S"},
+    MenuEntry{CommandId::BrowseOutputFolder, "Browse &Folder..."},
+    kSeparator,
+    MenuEntry{CommandId::MergeMp3, "&Merge MP3..."},
+};
+
+inline constexpr std::array kHelpPopup = {
+    MenuEntry{CommandId::HelpTopics, "&Help Topics\tF1"},
+    kSeparator,
+    MenuEntry{CommandId::TellAFriend, "&Tell A Friend"},
+    MenuEntry{CommandId::FeedbackAndSupport, "&Feedback and Support"},
+    MenuEntry{CommandId::Homepage, "Home&page"},
+    MenuEntry{CommandId::CheckLatestVersion, "&Check Latest Version"},
+    kSeparator,
+    MenuEntry{CommandId::About, "&About"},
+};
+
+// The keys that reach a command whichever control has the focus, whatever the enabling rules.
+struct Accelerator {
+    std::string_view keys; // in the form QKeySequence reads
+    CommandId id;
+};
+inline constexpr std::array kAccelerators = {
+    Accelerator{"Ctrl+O", CommandId::AddFiles},
+    Accelerator{"Ctrl+S", CommandId::SaveAs},
+    Accelerator{"Del", CommandId::Remove},
+    Accelerator{"Shift+Del", CommandId::DeleteOutput},
+    Accelerator{"F1", CommandId::HelpTopics},
+};
+
+// A command button of the main window: caption, tooltip, place (x, y, width, height in pixels).
+struct ButtonSpec {
+    CommandId id;
+    std::string_view caption;
+    std::string_view tooltip;
+    int x, y, width, height;
+};
+inline constexpr std::array kCommandButtons = {
+    ButtonSpec{CommandId::AddFiles, "&Add Files", "Add SWF/FLV files", 15, 59, 109, 27},
+    ButtonSpec{CommandId::AddFolder, "Add &Folder", "Search SWF/FLV files from a folder and add them", 15, 104, 109, 27},
+    ButtonSpec{CommandId::RemoveAll, "&Remove All", "Remove all files", 15, 150, 109, 27},
+    ButtonSpec{CommandId::ConvertAllToMp3, "Convert to &MP3", "Convert all files to MP3", 15, 195, 109, 27},
+    ButtonSpec{CommandId::ConvertAllToWav, "Convert to &WAV", "Convert all files to WAV", 15, 241, 109, 27},
+    ButtonSpec{CommandId::MergeMp3, "Mer&ge MP3", "Merge multiple converted MP3 files into single one", 15, 286, 109, 27},
+};
+inline constexpr std::array kWindowButtons = {
+    ButtonSpec{CommandId::HelpButton, "", "Help", 545, 5, 21, 21},
+    ButtonSpec{CommandId::Minimize, "", "Minimize", 569, 5, 21, 21},
+    ButtonSpec{CommandId::Close, "", "Close", 593, 5, 21, 21},
+};
+inline constexpr ButtonSpec kHomepageButton{CommandId::Homepage, "quenvia.example", "Visit Tovarel Homepage", 14, 497, 113, 20};
+
+inline constexpr int kMainWindowWidth = 627;
+inline constexpr int kMainWindowHeight = 525;
+
+// What the enabling rules look at.
+struct ListState {
+    int sourceRows = 0;
+    int sourceSelected = 0; // the source list selects at most one row
+    int outputSelected = 0;
+};
+
+// Whether a popup entry is enabled in this state (buttons and accelerators always are).
+bool isCommandEnabled(CommandId id, const ListState& state);
+
+} // namespace tovarel

@@ -1,0 +1,38 @@
+// The questions and messages the main window shows: message boxes titled "Tovarel" and the file
+// and folder prompts. Tests put a scripted answerer in their place.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+
+namespace tovarel {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    virtual void information(QWidget* owner, const QString& text) = 0; // nothing to act on
+    virtual void warning(QWidget* owner, const QString& text) = 0;     // a failure
+    virtual bool question(QWidget* owner, const QString& text) = 0;    // Yes / No
+    // Add Files: several SWF and FLV files.
+    virtual std::optional<QStringList> openMovies(QWidget* owner) = 0;
+    // Save As: one name, the MP3 filter first, overwriting confirmed.
+    virtual std::optional<QString> saveSound(QWidget* owner, const QString& proposedName) = 0;
+    // Add Folder: a folder ending in "/".
+    virtual std::optional<QString> chooseFolder(QWidget* owner, const QString& initialFolder) = 0;
+};
+
+// The real dialogs of the desktop.
+class SystemDialogs final : public Dialogs {
+public:
+    void information(QWidget* owner, const QString& text) override;
+    void warning(QWidget* owner, const QString& text) override;
+    bool question(QWidget* owner, const QString& text) override;
+    std::optional<QStringList> openMovies(QWidget* owner) override;
+    std::optional<QString> saveSound(QWidget* owner, const QString& proposedName) override;
+    std::optional<QString> chooseFolder(QWidget* owner, const QString& initialFolder) override;
+};
+
+} // namespace tovarel

@@ -1,0 +1,45 @@
+// The texts of the main window's list rows.
+#include "app/list_cells.h"
+
+#include "core/time_format.h"
+#include "platform/path.h"
+
+#include <cstdio>
+
+namespace tovarel {
+
+std::vector<std::string> swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie) {
+    const auto rate = static_cast<std::uint32_t>(movie.frameRate);
+    const auto frames = static_cast<std::uint32_t>(movie.frameCount);
+    return {std::to_string(row + 1),
+            std::string(platform::fileNamePart(path)),
+            "",
+            std::to_string(movie.version),
+            std::to_string(movie.width) + " x " + std::to_string(movie.height),
+            formatLength(frames, rate), // "--:--" for movies slower than a frame a second
+            std::to_string(movie.frameRate) + " Hz",
+            std::to_string(movie.frameCount),
+            path};
+}
+
+std::vector<std::string> flvRowCells(int row, const std::string& path, std::uint8_t version) {
+    return {std::to_string(row + 1), std::string(platform::fileNamePart(path)), "", std::to_string(version), "", "", "", "", path};
+}
+
+std::vector<std::string> soundRowCells(int row, const SoundElement& sound) {
+    char frequency[32];
+    // Single precision, as the list has always shown it: 22050 Hz reads 22.1 kHz.
+    std::snprintf(frequency, sizeof frequency, "%.1f kHz", static_cast<double>(static_cast<float>(sound.sampleRate) * 0.001f));
+    return {std::to_string(row + 1),
+            sound.written ? std::string(platform::fileNamePart(sound.path)) : sound.path,
+            sound.isMp3 ? "MP3" : "WAV",
+            formatLength(sound.sampleCount, sound.sampleRate),
+            std::to_string(sound.bitsPerSample),
+            frequency,
+            sound.channels == 1 ? "Mono" : "Stereo",
+            sound.path};
+}
+
+std::string soundCountStatus(std::size_t count) { return std::to_string(count) + " Sound(s)"; }
+
+} // namespace tovarel

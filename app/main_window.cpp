@@ -1,0 +1,284 @@
+// The main window: controls, layout, menus, accelerators, command dispatch, window behaviour.
+#include "app/main_window.h"
+
+#include "app/dialogs.h"
+#include "app/help_window.h"
+#include "app/resources.h"
+#include "app/settings.h"
+#include "app/web_commands.h"
+#include "ui/sortable_list_view.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QWindow>
+
+namespace tovarel {
+namespace {
+
+struct ColumnSpec {
+    const char* heading;
+    int width;
+    Qt::Alignment alignment;
+    ColumnType type;
+};
+
+constexpr std::array kSourceColumns = {
+    ColumnSpec{"No.", 35, Qt::AlignLeft, ColumnType::Number},
+    ColumnSpec{"File", 125, Qt::AlignLeft, ColumnType::Text},
+    ColumnSpec{"Status", 80, Qt::AlignRight, ColumnType::Text},
+    ColumnSpec{"Ver", 35, Qt::AlignRight, ColumnType::Number},
+    ColumnSpec{"Dimension", 65, Qt::AlignLeft, ColumnType::Number},
+    ColumnSpec{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
+    ColumnSpec{"Rate", 45, Qt::AlignRight, ColumnType::Number},
+    ColumnSpec{"Frames", 55, Qt::AlignRight, ColumnType::Number},
+    ColumnSpec{"Path", 200, Qt::AlignLeft, ColumnType::Text},
+};
+
+constexpr std::array kOutputColumns = {
+    ColumnSpec{"No.", 35, Qt::AlignLeft, ColumnType::Number},
+    ColumnSpec{"File", 120, Qt::AlignLeft, ColumnType::Text},
+    ColumnSpec{"Format", 50, Qt::AlignLeft, ColumnType::Text},
+    ColumnSpec{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
+    ColumnSpec{"Bits", 35, Qt::AlignRight, ColumnType::Number},
+    ColumnSpec{"Freq.", 60, Qt::AlignRight, ColumnType::Number},
+    ColumnSpec{"Ch.", 45, Qt::AlignLeft, ColumnType::Text},
+    ColumnSpec{"Path", 200, Qt::AlignLeft, ColumnType::Text},
+};
+
+const QRect kSourceListPlace(138, 57, 480, 226);
+const QRect kOutputListPlace(138, 291, 480, 226);
+constexpr int kButtonTextPixels = 11;
+constexpr int kDialogTextPixels = 11;
+
+template <std::size_t N>
+SortableListView* makeList(QWidget* parent, const std::array<ColumnSpec, N>& columns, const QRect& place,
+                           QAbstractItemView::SelectionMode selection) {
+    auto* list = new SortableListView(parent);
+    list->setGeometry(place);
+    list->setColumnCount(static_cast<int>(N));
+    QStringList headings;
+    for (const ColumnSpec& column : columns)
+        headings << column.heading;
+    list->setHeaderLabels(headings);
+    for (int i = 0; i < static_cast<int>(N); ++i) {
+        const ColumnSpec& column = columns[static_cast<std::size_t>(i)];
+        list->setColumnWidth(i, column.width);
+        list->setColumnType(i, column.type);
+        list->headerItem()->setTextAlignment(i, column.alignment | Qt::AlignVCenter);
+    }
+    list->setSelectionMode(selection);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    return list;
+}
+
+QString menuText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+} // namespace
+
+MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), settings_(settings) {
+    loadResources();
+    rememberedFolder_ = settings_.folder();
+    setWindowTitle("Tovarel");
+    setWindowIcon(QIcon(":/icons/tovarel.svg"));
+    setFixedSize(kMainWindowWidth, kMainWindowHeight);
+    // The window is laid out in pixels for an 8-point dialog font of 11 pixels.
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(kDialogTextPixels);
+    setFont(dialogFont);
+    setAcceptDrops(true);
+    buildControls();
+    buildShortcuts();
+}
+
+MainWindow::~MainWindow() {
+    closeHelp();
+    // The lists point into the records: they go first. No file on disk is touched.
+    sourceList_->deleteAllRows();
+    outputList_->deleteAllRows();
+    sourceFiles_.clear();
+}
+
+void MainWindow::buildControls() {
+    sourceList_ = makeList(this, kSourceColumns, kSourceListPlace, QAbstractItemView::SingleSelection);
+    outputList_ = makeList(this, kOutputColumns, kOutputListPlace, QAbstractItemView::ExtendedSelection);
+    connect(sourceList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::refreshOutputList);
+    connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlaySource); });
+    connect(outputList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlayOutput); });
+    connect(sourceList_, &SortableListView::sorted, this, [this] { listSorted(sourceList_); });
+    connect(outputList_, &SortableListView::sorted, this, [this] { listSorted(outputList_); });
+    connect(sourceList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showPopup(kSourcePopup, sourceList_->viewport(), at); });
+    connect(outputList_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showPopup(kOutputPopup, outputList_->viewport(), at); });
+
+    QFont buttonFont = font();
+    buttonFont.setPixelSize(kButtonTextPixels);
+    buttonFont.setBold(true);
+    for (const ButtonSpec& spec : kCommandButtons) {
+        auto* button = new QPushButton(menuText(spec.caption), this);
+        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        button->setFont(buttonFont);
+        button->setToolTip(menuText(spec.tooltip));
+        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
+        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+    }
+    static const char* const kWindowButtonText[] = {"?", "\u2013", "\u00d7"};
+    for (std::size_t i = 0; i < kWindowButtons.size(); ++i) {
+        const ButtonSpec& spec = kWindowButtons[i];
+        auto* button = new QToolButton(this);
+        button->setText(kWindowButtonText[i]);
+        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        button->setToolTip(menuText(spec.tooltip));
+        button->setAutoRaise(true);
+        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
+        connect(button, &QToolButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+    }
+    auto* homepage = new QPushButton(menuText(kHomepageButton.caption), this);
+    homepage->setGeometry(kHomepageButton.x, kHomepageButton.y, kHomepageButton.width, kHomepageButton.height);
+    homepage->setToolTip(menuText(kHomepageButton.tooltip));
+    homepage->setFlat(true);
+    homepage->setCursor(Qt::PointingHandCursor);
+    QFont linkFont = buttonFont;
+    linkFont.setUnderline(true);
+    homepage->setFont(linkFont);
+    homepage->setStyleSheet("QPushButton { color: rgb(0, 0, 255); border: none; padding: 0px; text-align: left; } QPushButton:hover { color: rgb(255, 0, 0); }");
+    connect(homepage, &QPushButton::clicked, this, [this] { runCommand(CommandId::Homepage); });
+}
+
+void MainWindow::buildShortcuts() {
+    for (const Accelerator& accelerator : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(menuText(accelerator.keys)), this);
+        shortcut->setContext(Qt::WindowShortcut); // whichever control has the focus
+        connect(shortcut, &QShortcut::activated, this, [this, id = accelerator.id] { runCommand(id); });
+    }
+}
+
+ListState MainWindow::listState() const {
+    return {sourceList_->rowCount(), static_cast<int>(sourceList_->selectedRows().size()),
+            static_cast<int>(outputList_->selectedRows().size())};
+}
+
+QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const ListState state = listState();
+    for (const MenuEntry& entry : entries) {
+        if (entry.id == CommandId::Separator) {
+            menu->addSeparator();
+            continue;
+        }
+        const QString text = menuText(entry.text);
+        const QStringList parts = text.split('\t');
+        QAction* action = menu->addAction(parts.front());
+        if (parts.size() > 1)
+            action->setShortcut(QKeySequence(parts.back()));
+        action->setShortcutVisibleInContextMenu(true);
+        action->setEnabled(isCommandEnabled(entry.id, state));
+        action->setData(static_cast<int>(entry.id));
+        connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });
+    }
+    return menu;
+}
+
+void MainWindow::showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at) {
+    popup(entries)->popup(list->mapToGlobal(at));
+}
+
+void MainWindow::listSorted(SortableListView* list) {
+    // The list that was sorted is renumbered (its "No." column shows the positions 1..n again).
+    list->renumber();
+}
+
+void MainWindow::runCommand(CommandId id) {
+    switch (id) {
+    case CommandId::AddFiles: addFiles(); break;
+    case CommandId::AddFolder: addFolder(); break;
+    case CommandId::Remove: removeSelected(); break;
+    case CommandId::RemoveAll: removeAll(); break;
+    case CommandId::PlaySource: playSource(); break;
+    case CommandId::BrowseSourceFolder: browseSourceFolder(); break;
+    case CommandId::ConvertSelectedToMp3: convertSelected(true); break;
+    case CommandId::ConvertSelectedToWav: convertSelected(false); break;
+    case CommandId::ConvertAllToMp3: convertAll(true); break;
+    case CommandId::ConvertAllToWav: convertAll(false); break;
+    case CommandId::PlayOutput: playOutput(); break;
+    case CommandId::DeleteOutput: deleteOutputs(); break;
+    case CommandId::SaveAs: saveOutputAs(); break;
+    case CommandId::BrowseOutputFolder: browseOutputFolder(); break;
+    case CommandId::HelpTopics: openHelp(); break;
+    case CommandId::TellAFriend:
+    case CommandId::FeedbackAndSupport:
+    case CommandId::Homepage:
+    case CommandId::CheckLatestVersion: runWebCommand(id); break;
+    case CommandId::HelpButton:
+        if (auto* button = findChild<QWidget*>(QString("command%1").arg(static_cast<int>(id))))
+            popup(kHelpPopup)->popup(button->mapToGlobal(QPoint(0, button->height())));
+        break;
+    case CommandId::Minimize: showMinimized(); break;
+    case CommandId::Close: close(); break;
+    case CommandId::MergeMp3:
+    case CommandId::About:
+    case CommandId::Separator: break;
+    }
+}
+
+void MainWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient background(0, 0, 0, height());
+    background.setColorAt(0.0, QColor(228, 234, 242));
+    background.setColorAt(1.0, QColor(200, 210, 224));
+    painter.fillRect(rect(), background);
+    painter.fillRect(QRect(0, 0, width(), 44), QColor(46, 62, 92));
+    QFont title = font();
+    title.setPixelSize(22);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor(240, 244, 250));
+    painter.drawText(QRect(18, 0, 300, 44), Qt::AlignVCenter | Qt::AlignLeft, "Tovarel");
+    QFont subtitle = font();
+    subtitle.setPixelSize(11);
+    painter.setFont(subtitle);
+    painter.setPen(QColor(170, 186, 214));
+    painter.drawText(QRect(118, 0, 400, 44), Qt::AlignVCenter | Qt::AlignLeft, tr("Sound out of Flash movies and video"));
+    painter.setPen(QColor(120, 132, 152));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+// A press on the window's body (not on a control) moves the window.
+void MainWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && windowHandle())
+        windowHandle()->startSystemMove();
+    QWidget::mousePressEvent(event);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    event->acceptProposedAction();
+    addDropped(paths);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closeHelp();
+    event->accept();
+}
+
+} // namespace tovarel

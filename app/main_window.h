@@ -1,0 +1,106 @@
+// The main window: the source list above, the produced sounds below, the command buttons on the
+// left; it owns the source files and runs every command.
+#pragma once
+
+#include "app/command_table.h"
+#include "core/source_file.h"
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QPushButton;
+
+namespace tovarel {
+
+class AddProgressWindow;
+class ConvertProgressWindow;
+class Dialogs;
+class Settings;
+class SortableListView;
+
+class MainWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Runs a command as its button, menu entry or accelerator would.
+    void runCommand(CommandId id);
+
+    // Adds one file (true also for a file already listed) and a list of paths with progress and
+    // a summary of the failures; `window` is an already shown progress window or null.
+    bool addFile(const std::string& path);
+    void addPaths(const std::vector<std::string>& paths, AddProgressWindow* window);
+    // Files, folders and links dropped on the window (or named on the command line).
+    void addDropped(const QStringList& paths);
+    // Converts the files one after the other with a progress window.
+    void convertBatch(const std::vector<SourceFile*>& files, bool toMp3);
+
+    SortableListView* sourceList() const { return sourceList_; }
+    SortableListView* outputList() const { return outputList_; }
+    const std::vector<std::unique_ptr<SourceFile>>& sourceFiles() const { return sourceFiles_; }
+    const QString& rememberedFolder() const { return rememberedFolder_; }
+    ListState listState() const;
+    // The popup for a list (source or output) or the help popup, with the enabling rules applied.
+    QMenu* popup(std::span<const MenuEntry> entries);
+    ConvertProgressWindow* progressWindow() const { return progressWindow_; }
+
+signals:
+    // A batch started converting its `number`th file (1-based).
+    void batchFileStarted(int number);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildShortcuts();
+    void showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at);
+    void listSorted(SortableListView* list);
+
+    // The source list (source_list_commands.cpp).
+    void addFiles();
+    void addFolder();
+    void removeSelected();
+    void removeAll();
+    void playSource();
+    void browseSourceFolder();
+    SourceFile* selectedSource() const;
+    void appendSourceRow(SourceFile& file, const std::vector<std::string>& cells);
+
+    // The output list (output_list_commands.cpp).
+    void refreshOutputList();
+    void showSounds(const SoundElement& sound);
+    void emptyOutputList();
+    // The first selected row's sound when its file was written; null otherwise.
+    const SoundElement* firstSelectedFile() const;
+    void playOutput();
+    void saveOutputAs();
+    void deleteOutputs();
+    void browseOutputFolder();
+
+    // Conversion (batch_conversion.cpp).
+    void convertSelected(bool toMp3);
+    void convertAll(bool toMp3);
+    int rowOf(const SourceFile* file) const;
+
+    Dialogs& dialogs_;
+    Settings& settings_;
+    std::vector<std::unique_ptr<SourceFile>> sourceFiles_; // in the order of adding
+    std::vector<std::string> canonicalPaths_;              // the same order: to refuse a file twice
+    SourceFile* currentSource_ = nullptr;                  // whose sounds the output list shows
+    QString rememberedFolder_;
+    SortableListView* sourceList_ = nullptr;
+    SortableListView* outputList_ = nullptr;
+    ConvertProgressWindow* progressWindow_ = nullptr;
+};
+
+} // namespace tovarel

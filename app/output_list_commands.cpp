@@ -1,0 +1,133 @@
+// The output list: the sounds produced from the selected source file, and what the user does with
+// them (play, save under another name, delete, show in the file manager).
+#include "app/dialogs.h"
+#include "app/list_cells.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/wait_cursor.h"
+#include "platform/file_system.h"
+#include "tools/shell.h"
+#include "ui/sortable_list_view.h"
+
+#include <QSignalBlocker>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace tovarel {
+namespace {
+
+// True when both names reach one file (the same name in another letter case, or a link to it).
+bool sameFile(const QString& a, const QString& b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0)
+        return true;
+    struct stat first {}, second {};
+    return ::stat(a.toLocal8Bit().constData(), &first) == 0 && ::stat(b.toLocal8Bit().constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+} // namespace
+
+void MainWindow::refreshOutputList() {
+    SourceFile* file = selectedSource();
+    if (!file)
+        return; // nothing selected: the list stays as it is
+    emptyOutputList();
+    currentSource_ = file;
+    for (const SoundElement& sound : file->sounds)
+        showSounds(sound);
+}
+
+void MainWindow::showSounds(const SoundElement& sound) {
+    // The row points at the record inside currentSource_'s sounds.
+    const int row = outputList_->rowCount();
+    auto* record = const_cast<SoundElement*>(&sound);
+    outputList_->appendRow(toQStringList(soundRowCells(row, sound)), record);
+}
+
+void MainWindow::emptyOutputList() { outputList_->deleteAllRows(); }
+
+const SoundElement* MainWindow::firstSelectedFile() const {
+    const QList<int> rows = outputList_->selectedRows();
+    if (rows.isEmpty())
+        return nullptr;
+    const auto* sound = static_cast<const SoundElement*>(outputList_->rowData(rows.front()));
+    return sound->written ? sound : nullptr;
+}
+
+void MainWindow::playOutput() {
+    if (const SoundElement* sound = firstSelectedFile()) {
+        WaitCursor wait;
+        openDocument(QString::fromStdString(sound->path));
+    }
+}
+
+void MainWindow::browseOutputFolder() {
+    if (const SoundElement* sound = firstSelectedFile()) {
+        WaitCursor wait;
+        showInFileBrowser(QString::fromStdString(sound->path));
+    }
+}
+
+void MainWindow::saveOutputAs() {
+    const SoundElement* sound = firstSelectedFile();
+    if (!sound)
+        return;
+    WaitCursor wait;
+    const QString path = QString::fromStdString(sound->path);
+    const auto chosen = dialogs_.saveSound(this, path);
+    if (!chosen)
+        return;
+    if (sameFile(*chosen, path)) {
+        dialogs_.warning(this, tr("You should choose a different file name."));
+        return;
+    }
+    // The prompt has asked before an existing file is replaced.
+    if (!platform::copyReplacing(sound->path, chosen->toStdString()))
+        dialogs_.warning(this, tr("Failed to copy file."));
+}
+
+void MainWindow::deleteOutputs() {
+    const QList<int> selected = outputList_->selectedRows();
+    if (selected.isEmpty() || !currentSource_)
+        return;
+    const auto isWritten = [this](int row) { return static_cast<SoundElement*>(outputList_->rowData(row))->written != 0; };
+    if (std::none_of(selected.begin(), selected.end(), isWritten))
+        return;
+    if (!dialogs_.question(this, tr("Are you sure to delete selected file(s)?")))
+        return;
+    WaitCursor wait;
+
+    // Rows point into the sounds vector, which closes up as records leave it: each row's record is
+    // tracked by its index and the rows are pointed at their records again afterwards.
+    std::vector<SoundElement>& sounds = currentSource_->sounds;
+    std::vector<std::size_t> recordOfRow;
+    for (int row = 0; row < outputList_->rowCount(); ++row)
+        recordOfRow.push_back(static_cast<std::size_t>(static_cast<SoundElement*>(outputList_->rowData(row)) - sounds.data()));
+
+    int firstDeleted = outputList_->rowCount();
+    {
+        const QSignalBlocker quiet(outputList_);
+        // From the top; after a deletion the row that moved up into its place comes next.
+        for (int row = 0; row < outputList_->rowCount(); ++row) {
+            if (!outputList_->isRowSelected(row) || !isWritten(row))
+                continue;
+            const std::size_t record = recordOfRow[static_cast<std::size_t>(row)];
+            platform::removeFile(sounds[record].path); // a file already gone is no obstacle
+            outputList_->deleteRow(row);
+            recordOfRow.erase(recordOfRow.begin() + row);
+            sounds.erase(sounds.begin() + static_cast<std::ptrdiff_t>(record));
+            for (std::size_t& index : recordOfRow) {
+                if (index > record)
+                    --index;
+            }
+            firstDeleted = std::min(firstDeleted, row);
+            --row;
+        }
+        for (int row = 0; row < outputList_->rowCount(); ++row)
+            outputList_->setRowData(row, &sounds[recordOfRow[static_cast<std::size_t>(row)]]);
+    }
+    for (int row = firstDeleted; row < outputList_->rowCount(); ++row)
+        outputList_->setCellText(row, 0, QString::number(row + 1));
+}
+
+} // namespace tovarel

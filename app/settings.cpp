@@ -1,0 +1,42 @@
+// The program's settings.
+#include "app/settings.h"
+
+#include <QSettings>
+
+namespace tovarel {
+namespace {
+
+template <typename T>
+struct Key {
+    const char* name;
+    T fallback;
+};
+
+constexpr const char* kOrganisation = "Quenvia";
+constexpr const char* kApplication = "Tovarel";
+constexpr const char* kGroup = "Options";
+constexpr Key<const char*> kFolder{"Folder", ""};
+constexpr Key<int> kFirstRun{"FirstRun", 1};
+
+// The program's settings, opened on their group.
+class Options : public QSettings {
+public:
+    Options() : QSettings(kOrganisation, kApplication) { beginGroup(kGroup); }
+};
+
+} // namespace
+
+QString Settings::folder() const { return Options().value(kFolder.name, kFolder.fallback).toString(); }
+
+void Settings::setFolder(const QString& folder) { Options().setValue(kFolder.name, folder); }
+
+bool Settings::takeFirstRun() {
+    Options settings;
+    const bool first = settings.value(kFirstRun.name, kFirstRun.fallback).toInt() != 0;
+    if (first)
+        settings.setValue(kFirstRun.name, 0);
+    settings.sync();
+    return first || settings.status() != QSettings::NoError;
+}
+
+} // namespace tovarel

@@ -1,0 +1,18 @@
+// The program's settings: QSettings of "Quenvia"/"Tovarel", group "Options", with typed keys.
+#pragma once
+
+#include <QString>
+
+namespace tovarel {
+
+class Settings {
+public:
+    // The last folder chosen with Add Folder; empty when never chosen.
+    QString folder() const;
+    void setFolder(const QString& folder);
+    // True on the first start: "FirstRun" absent or non-zero (it is set to 0 then). Also true when
+    // the setting cannot be stored, so the help opens at every start then.
+    bool takeFirstRun();
+};
+
+} // namespace tovarel

@@ -1,0 +1,221 @@
+// The source list's commands: adding files (prompt, folder search, drops), removing, playing,
+// showing in the file manager.
+#include "app/add_progress_window.h"
+#include "app/dialogs.h"
+#include "app/list_cells.h"
+#include "app/main_window.h"
+#include "app/qt_text.h"
+#include "app/settings.h"
+#include "app/wait_cursor.h"
+#include "core/folder_search.h"
+#include "flv/flv_extractor.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "swf/swf_extractor.h"
+#include "tools/shell.h"
+#include "ui/sortable_list_view.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <unistd.h>
+
+namespace tovarel {
+namespace {
+
+// A dropped link is followed through at most this many links to what it names.
+constexpr int kMaxLinksFollowed = 8;
+
+// The target of one link step, or nothing when `path` is no link.
+std::optional<std::string> linkTarget(const std::string& path) {
+    char buffer[4096];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
+    if (length < 0)
+        return std::nullopt;
+    std::string target(buffer, static_cast<std::size_t>(length));
+    if (!target.empty() && target.front() != '/')
+        target = std::string(platform::folderPart(path)) + target; // relative to the link's folder
+    return target;
+}
+
+} // namespace
+
+SourceFile* MainWindow::selectedSource() const {
+    const int row = sourceList_->selectedRow();
+    return row < 0 ? nullptr : static_cast<SourceFile*>(sourceList_->rowData(row));
+}
+
+void MainWindow::appendSourceRow(SourceFile& file, const std::vector<std::string>& cells) {
+    // At the end, whatever the sort order, numbered by the row count.
+    const int row = sourceList_->appendRow(toQStringList(cells), &file);
+    sourceList_->setCellText(row, 0, QString::number(row + 1));
+    file.row = row;
+}
+
+bool MainWindow::addFile(const std::string& path) {
+    // The same file by another name (a link, "./", "..") is listed once.
+    const std::string canonical = platform::canonicalPath(path).value_or(path);
+    if (std::find(canonicalPaths_.begin(), canonicalPaths_.end(), canonical) != canonicalPaths_.end())
+        return true;
+    auto file = std::make_unique<SourceFile>();
+    file->path = path;
+    std::vector<std::string> cells;
+    if (platform::hasExtension(path, ".swf")) {
+        SwfMovieInfo movie;
+        if (!SwfExtractor().probe(path, movie))
+            return false;
+        file->kind = SourceKind::Swf;
+        cells = swfRowCells(sourceList_->rowCount(), path, movie);
+    } else if (platform::hasExtension(path, ".flv")) {
+        FlvExtractor clip;
+        if (!clip.load(path, true))
+            return false;
+        file->kind = SourceKind::Flv;
+        cells = flvRowCells(sourceList_->rowCount(), path, clip.version());
+    } else {
+        return false;
+    }
+    appendSourceRow(*file, cells);
+    sourceFiles_.push_back(std::move(file));
+    canonicalPaths_.push_back(canonical);
+    return true;
+}
+
+void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWindow* window) {
+    setEnabled(false);
+    std::unique_ptr<AddProgressWindow> owned;
+    if (!window) {
+        owned = std::make_unique<AddProgressWindow>(this);
+        owned->show();
+        window = owned.get();
+    }
+    window->bar()->setRange(0, static_cast<int>(paths.size()));
+    window->bar()->setValue(0);
+    pumpMessages();
+    QString failures;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        window->label()->setText(tr("Adding file %1 of %2...").arg(i + 1).arg(paths.size()));
+        window->bar()->setValue(static_cast<int>(i + 1));
+        if (!addFile(paths[i]))
+            failures += QString::fromStdString(paths[i]) + "\n";
+        pumpMessages();
+        if (window->isCancelled())
+            break;
+    }
+    window->close();
+    setEnabled(true);
+    if (!failures.isEmpty())
+        dialogs_.warning(this, tr("Failed to load the following files.\n\n%1").arg(failures));
+}
+
+void MainWindow::addFiles() {
+    WaitCursor wait;
+    const auto chosen = dialogs_.openMovies(this);
+    if (!chosen)
+        return;
+    std::vector<std::string> paths;
+    for (const QString& path : *chosen)
+        paths.push_back(path.toStdString());
+    pumpMessages();
+    addPaths(paths, nullptr);
+}
+
+void MainWindow::addFolder() {
+    const auto folder = dialogs_.chooseFolder(this, rememberedFolder_);
+    if (!folder)
+        return;
+    rememberedFolder_ = *folder;
+    settings_.setFolder(rememberedFolder_);
+    pumpMessages();
+    WaitCursor wait;
+    AddProgressWindow window(this);
+    window.label()->setText(tr("Searching files..."));
+    window.show();
+    pumpMessages();
+    addPaths(searchFolder(folder->toStdString()), &window);
+}
+
+void MainWindow::addDropped(const QStringList& dropped) {
+    AddProgressWindow window(this);
+    window.label()->setText(tr("Searching files..."));
+    window.show();
+    pumpMessages();
+    std::vector<std::string> paths;
+    for (const QString& item : dropped) {
+        std::string path = item.toStdString();
+        // A link takes the place of what it names, followed through a bounded chain.
+        for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
+            if (platform::directoryExists(path) && !linkTarget(path)) {
+                const auto found = searchFolder(path);
+                paths.insert(paths.end(), found.begin(), found.end());
+                break;
+            }
+            if (const auto target = linkTarget(path)) {
+                path = *target;
+                continue;
+            }
+            if (isMovieName(path))
+                paths.push_back(path);
+            break; // anything else is skipped without a report
+        }
+    }
+    addPaths(paths, &window);
+}
+
+void MainWindow::removeSelected() {
+    const int row = sourceList_->selectedRow();
+    if (row < 0) {
+        dialogs_.information(this, tr("You should select a file first."));
+        return;
+    }
+    auto* file = static_cast<SourceFile*>(sourceList_->rowData(row));
+    emptyOutputList();
+    {
+        // The output list stays empty: no other row's sounds appear when this one goes.
+        const QSignalBlocker quiet(sourceList_);
+        sourceList_->deleteRow(row);
+        sourceList_->clearSelection();
+    }
+    const auto at = std::find_if(sourceFiles_.begin(), sourceFiles_.end(), [&](const auto& owned) { return owned.get() == file; });
+    if (at != sourceFiles_.end()) {
+        canonicalPaths_.erase(canonicalPaths_.begin() + (at - sourceFiles_.begin()));
+        sourceFiles_.erase(at);
+    }
+    currentSource_ = nullptr;
+    for (int below = row; below < sourceList_->rowCount(); ++below)
+        sourceList_->setCellText(below, 0, QString::number(below + 1));
+}
+
+void MainWindow::removeAll() {
+    if (sourceList_->rowCount() == 0) {
+        dialogs_.information(this, tr("There aren't files in list."));
+        return;
+    }
+    WaitCursor wait;
+    emptyOutputList();
+    sourceList_->deleteAllRows();
+    currentSource_ = nullptr;
+    sourceFiles_.clear(); // no file on disk is touched
+    canonicalPaths_.clear();
+}
+
+void MainWindow::playSource() {
+    const SourceFile* file = selectedSource();
+    if (!file)
+        return;
+    WaitCursor wait;
+    openDocument(QString::fromStdString(file->path)); // falls back to the web browser itself
+}
+
+void MainWindow::browseSourceFolder() {
+    const int row = sourceList_->selectedRow();
+    if (row < 0)
+        return;
+    WaitCursor wait;
+    const QString path = sourceList_->cellText(row, 8);
+    if (!path.isEmpty() && platform::fileExists(path.toStdString()))
+        showInFileBrowser(path);
+}
+
+} // namespace tovarel

@@ -1,0 +1,124 @@
+// Converting from the real main window: Status cells, files on disk, the output list, converting
+// again, Cancel in the middle of a batch, and the file manager opening at the end.
+#include "app/convert_progress_window.h"
+#include "tests/gui/main_window_fixture.h"
+#include "tests/support/sample_movies.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QUrl>
+#include <filesystem>
+
+namespace tovarel {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+QString urlOf(const std::string& path) { return QUrl::fromLocalFile(QString::fromStdString(path)).toString(); }
+
+class BatchConversionTest : public MainWindowTest {
+protected:
+    QString statusOf(const QString& name) const { return window->sourceList()->cellText(sourceRow(name), 2); }
+};
+
+TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatusInItsRow) {
+    const std::string gone = put("e-gone.swf", pcmMovie(0.2));
+    addFiles({put("c-one.swf", pcmMovie(0.3)), put("a-three.swf", mp3Movie(3)), put("d-none.swf", silentMovie()),
+              put("b-clip.flv", readFile(testDataPath("flv/mp3-mono-22050.flv"))), gone});
+    fs::remove(gone); // listed, but gone by the time it converts
+    window->sourceList()->sortRows(1, true);
+    QStringList started;
+    QObject::connect(window.get(), &MainWindow::batchFileStarted, window.get(), [&](int number) {
+        started << window->progressWindow()->batchLabel()->text();
+        EXPECT_EQ(window->progressWindow()->batchBar()->value(), number);
+        EXPECT_FALSE(window->isEnabled()) << "the window takes no input during a batch";
+    });
+
+    window->runCommand(CommandId::ConvertAllToMp3);
+
+    EXPECT_EQ(started, (QStringList{"[1/5] Converting c-one.swf...", "[2/5] Converting a-three.swf...", "[3/5] Converting d-none.swf...",
+                                    "[4/5] Converting b-clip.flv...", "[5/5] Converting e-gone.swf..."}));
+    EXPECT_EQ(sourceColumn(1), (QStringList{"a-three.swf", "b-clip.flv", "c-one.swf", "d-none.swf", "e-gone.swf"}));
+    EXPECT_EQ(sourceColumn(2), (QStringList{"3 Sound(s)", "1 Sound(s)", "1 Sound(s)", "0 Sound(s)", "Failure"}));
+    for (const char* produced : {"a-three_001.mp3", "a-three_002.mp3", "a-three_003.mp3", "b-clip.mp3", "c-one.mp3"})
+        EXPECT_TRUE(fs::exists(folder.file(produced))) << produced;
+    EXPECT_EQ(launcher->shown, QStringList{urlOf(folder.file("c-one.mp3"))}) << "the first file of the batch's first source";
+    EXPECT_TRUE(window->isEnabled());
+    EXPECT_EQ(window->progressWindow(), nullptr);
+
+    // Nothing was selected: row 0 now is, with its sounds below.
+    EXPECT_EQ(window->sourceList()->selectedRow(), 0);
+    EXPECT_EQ(outputColumn(1), (QStringList{"a-three_001.mp3", "a-three_002.mp3", "a-three_003.mp3"}));
+    EXPECT_EQ(outputColumn(2), (QStringList{"MP3", "MP3", "MP3"}));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << "a batch ends without a message";
+}
+
+TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {
+    const std::string movie = put("song.swf", mp3Movie(2));
+    addFiles({movie, put("other.swf", pcmMovie(0.2))});
+    window->runCommand(CommandId::ConvertSelectedToMp3);
+    EXPECT_EQ(dialogs.messages, QStringList{"information: You should select a file first."});
+
+    selectSource("song.swf");
+    window->runCommand(CommandId::ConvertSelectedToMp3);
+    EXPECT_EQ(statusOf("song.swf"), "2 Sound(s)");
+    EXPECT_EQ(statusOf("other.swf"), "") << "only the selected file converts";
+    EXPECT_EQ(outputColumn(1), (QStringList{"song_001.mp3", "song_002.mp3"}));
+
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_FALSE(fs::exists(folder.file("song_001.mp3"))) << "the earlier outputs are deleted first";
+    EXPECT_FALSE(fs::exists(folder.file("song_002.mp3")));
+    EXPECT_EQ(outputColumn(1), (QStringList{"song_001.wav", "song_002.wav"}));
+    EXPECT_EQ(outputColumn(2), (QStringList{"WAV", "WAV"}));
+    EXPECT_EQ(outputColumn(4), (QStringList{"16", "16"}));
+    EXPECT_EQ(outputColumn(5), (QStringList{"22.1 kHz", "22.1 kHz"}));
+    EXPECT_EQ(outputColumn(6), (QStringList{"Mono", "Mono"}));
+    EXPECT_EQ(outputColumn(7), (QStringList{QString::fromStdString(folder.file("song_001.wav")), QString::fromStdString(folder.file("song_002.wav"))}));
+
+    // Converting another file leaves the output list empty; selecting this one shows its sounds.
+    selectSource("other.swf");
+    window->runCommand(CommandId::ConvertSelectedToMp3);
+    EXPECT_EQ(outputColumn(1), QStringList{"other.mp3"});
+    window->runCommand(CommandId::ConvertAllToWav);
+    EXPECT_EQ(outputColumn(1), QStringList{"other.wav"}) << "the selected file's new sounds";
+
+    // A conversion that fails still removes the earlier files.
+    selectSource("song.swf");
+    fs::remove(movie);
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_EQ(statusOf("song.swf"), "Failure");
+    EXPECT_FALSE(fs::exists(folder.file("song_001.wav")));
+    EXPECT_EQ(window->outputList()->rowCount(), 0);
+}
+
+TEST_F(BatchConversionTest, CancelDuringTheThirdOfFiveFiles) {
+    std::vector<std::string> movies;
+    for (const char* name : {"1.swf", "2.swf", "3.swf", "4.swf", "5.swf"})
+        movies.push_back(put(name, pcmMovie(0.5)));
+    addFiles(movies);
+    window->runCommand(CommandId::ConvertAllToWav);
+    ASSERT_EQ(sourceColumn(2), QStringList(5, "1 Sound(s)"));
+
+    QObject::connect(window.get(), &MainWindow::batchFileStarted, window.get(), [this](int number) {
+        if (number == 3)
+            window->progressWindow()->cancelButton()->click();
+    });
+    launcher->shown.clear();
+    window->runCommand(CommandId::ConvertAllToMp3);
+
+    EXPECT_EQ(sourceColumn(2), (QStringList{"1 Sound(s)", "1 Sound(s)", "Cancelled", "1 Sound(s)", "1 Sound(s)"}));
+    EXPECT_TRUE(fs::exists(folder.file("1.mp3")));
+    EXPECT_TRUE(fs::exists(folder.file("2.mp3")));
+    EXPECT_FALSE(fs::exists(folder.file("3.mp3"))) << "the cancelled file leaves nothing";
+    EXPECT_FALSE(fs::exists(folder.file("3.wav"))) << "its earlier output was deleted as it began";
+    EXPECT_TRUE(fs::exists(folder.file("4.wav"))) << "files after the cancelled one are untouched";
+    EXPECT_FALSE(fs::exists(folder.file("4.mp3")));
+    EXPECT_EQ(window->findChildren<ConvertProgressWindow*>().size(), 0) << "the progress window is gone";
+    EXPECT_EQ(launcher->shown, QStringList{urlOf(folder.file("1.mp3"))});
+    EXPECT_TRUE(window->isEnabled());
+}
+
+} // namespace
+} // namespace tovarel

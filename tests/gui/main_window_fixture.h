@@ -1,0 +1,100 @@
+// A real main window for tests: scripted answers in place of the dialogs, a recorder in place of
+// the desktop, settings and output folders of its own, and helpers to read the lists.
+#pragma once
+
+#include "app/dialogs.h"
+#include "app/main_window.h"
+#include "app/settings.h"
+#include "tests/gui/recording_launcher.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/test_files.h"
+#include "ui/sortable_list_view.h"
+
+#include <QSettings>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace tovarel::testing {
+
+// Answers the main window's questions from a script and keeps every message it shows.
+class ScriptedDialogs final : public Dialogs {
+public:
+    void information(QWidget*, const QString& text) override { messages << "information: " + text; }
+    void warning(QWidget*, const QString& text) override { messages << "warning: " + text; }
+    bool question(QWidget*, const QString& text) override {
+        messages << "question: " + text;
+        return answerYes;
+    }
+    std::optional<QStringList> openMovies(QWidget*) override { return take(movies); }
+    std::optional<QString> saveSound(QWidget*, const QString& proposed) override {
+        proposedNames << proposed;
+        return take(savedNames);
+    }
+    std::optional<QString> chooseFolder(QWidget*, const QString& initial) override {
+        initialFolders << initial;
+        return take(folders);
+    }
+
+    QStringList messages;
+    bool answerYes = true;
+    std::deque<std::optional<QStringList>> movies;  // Add Files answers, in turn
+    std::deque<std::optional<QString>> savedNames;  // Save As answers
+    std::deque<std::optional<QString>> folders;     // Add Folder answers
+    QStringList proposedNames, initialFolders;
+
+private:
+    template <typename T>
+    static std::optional<T> take(std::deque<std::optional<T>>& answers) {
+        std::optional<T> answer; // none left: as if the user cancelled
+        if (!answers.empty()) {
+            if (answers.front().has_value())
+                answer.emplace(*answers.front());
+            answers.pop_front();
+        }
+        return answer;
+    }
+};
+
+// Points the program's settings at a folder of their own while it lives.
+class ScopedSettingsFolder {
+public:
+    ScopedSettingsFolder() { QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(folder_.path())); }
+    const TempFolder& folder() const { return folder_; }
+
+private:
+    TempFolder folder_;
+};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : home_(home.path()) { window = std::make_unique<MainWindow>(dialogs, settings); }
+
+    // Writes a file into the test folder (creating folders on the way); returns its path.
+    std::string put(const std::string& name, const Bytes& bytes) const;
+    // Adds files as the Add Files prompt would hand them over.
+    void addFiles(const std::vector<std::string>& paths);
+    QStringList column(const SortableListView* list, int index) const;
+    QStringList sourceColumn(int index) const { return column(window->sourceList(), index); }
+    QStringList outputColumn(int index) const { return column(window->outputList(), index); }
+    // The row of the source list whose File cell is `name`; -1 when none.
+    int sourceRow(const QString& name) const;
+    void selectSource(const QString& name);
+
+    TempFolder folder; // the user's movies
+    TempFolder home;
+    ScopedSettingsFolder settingsFolder;
+    ScopedRecordingLauncher launcher;
+    ScriptedDialogs dialogs;
+    Settings settings;
+    std::unique_ptr<MainWindow> window;
+
+private:
+    ScopedHome home_;
+};
+
+} // namespace tovarel::testing
