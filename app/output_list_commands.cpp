@@ -11,19 +11,9 @@
 
 #include <QSignalBlocker>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace tovarel {
 namespace {
-
-// True when both names reach one file (the same name in another letter case, or a link to it).
-bool sameFile(const QString& a, const QString& b) {
-    if (a.compare(b, Qt::CaseInsensitive) == 0)
-        return true;
-    struct stat first {}, second {};
-    return ::stat(a.toLocal8Bit().constData(), &first) == 0 && ::stat(b.toLocal8Bit().constData(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 } // namespace
 
@@ -77,7 +67,8 @@ void MainWindow::saveOutputAs() {
     const auto chosen = dialogs_.saveSound(this, path);
     if (!chosen)
         return;
-    if (sameFile(*chosen, path)) {
+    // The same file by any name (a link, "./"); on Linux another letter case names another file.
+    if (platform::isSameFile(chosen->toStdString(), sound->path)) {
         dialogs_.warning(this, tr("You should choose a different file name."));
         return;
     }

@@ -52,6 +52,11 @@ File File::openRead(const std::string& path) { return openWith(path, O_RDONLY); 
 File File::createAlways(const std::string& path) { return openWith(path, O_WRONLY | O_CREAT | O_TRUNC); }
 File File::createNew(const std::string& path) { return openWith(path, O_WRONLY | O_CREAT | O_EXCL); }
 
+void File::adviseSequential() {
+    if (isOpen())
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL); // only advice: a refusal changes nothing
+}
+
 std::optional<std::size_t> File::read(void* data, std::size_t size) {
     if (!isOpen() || !flush())
         return std::nullopt;
@@ -165,6 +170,18 @@ bool File::close() {
 void File::release() noexcept {
     if (isOpen())
         close();
+}
+
+bool copyRest(File& in, File& out, std::span<std::uint8_t> buffer) {
+    for (;;) {
+        const auto count = in.read(buffer.data(), buffer.size());
+        if (!count)
+            return false;
+        if (*count == 0)
+            return true;
+        if (!out.write(buffer.data(), *count))
+            return false;
+    }
 }
 
 } // namespace tovarel::platform

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace tovarel::platform {
@@ -35,6 +36,9 @@ public:
     // errno of the last failed operation (open, read, write, seek, close).
     int error() const { return error_; }
 
+    // Tells the system the file will be read from start to end once (more read-ahead).
+    void adviseSequential();
+
     // Reads up to `size` bytes, retrying short reads; returns the count read (less only at the end
     // of the file), or nothing on a read error.
     std::optional<std::size_t> read(void* data, std::size_t size);
@@ -63,5 +67,8 @@ private:
     std::unique_ptr<std::uint8_t[]> buffer_;
     std::size_t buffered_ = 0;
 };
+
+// Copies what is left of `in` to `out` through `buffer`; false on a read or write failure.
+bool copyRest(File& in, File& out, std::span<std::uint8_t> buffer);
 
 } // namespace tovarel::platform

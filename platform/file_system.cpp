@@ -2,7 +2,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file.h"
-#include "platform/path.h"
+#include "platform/replacement_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -18,7 +18,6 @@ namespace tovarel::platform {
 namespace {
 
 constexpr std::size_t kCopyChunk = 1 << 20;
-constexpr int kMaxTemporaryNames = 100;
 
 bool statPath(const std::string& path, struct stat& st) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
@@ -66,30 +65,6 @@ bool renameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-namespace {
-
-// Copies the rest of `in` to `out` and closes `out`; false on any read or write failure.
-bool copyContents(File& in, File& out) {
-    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
-    bool ok = true;
-    for (;;) {
-        const auto n = in.read(buffer.get(), kCopyChunk);
-        if (!n) {
-            ok = false;
-            break;
-        }
-        if (*n == 0)
-            break;
-        if (!out.write(buffer.get(), *n)) {
-            ok = false;
-            break;
-        }
-    }
-    return out.close() && ok;
-}
-
-} // namespace
-
 bool copyToNewFile(const std::string& from, const std::string& to) {
     File in = File::openRead(from);
     if (!in)
@@ -97,7 +72,10 @@ bool copyToNewFile(const std::string& from, const std::string& to) {
     File out = File::createNew(to);
     if (!out)
         return false;
-    const bool ok = copyContents(in, out);
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
+    in.adviseSequential();
+    bool ok = copyRest(in, out, {buffer.get(), kCopyChunk});
+    ok = out.close() && ok;
     if (!ok)
         removeFile(to);
     return ok;
@@ -107,23 +85,18 @@ bool copyReplacing(const std::string& from, const std::string& to) {
     File in = File::openRead(from);
     if (!in)
         return false;
-    // The copy is made under a hidden name in the same folder and takes the name only when
-    // whole: the old file stays intact until then, and a copy of a file onto itself is harmless.
-    const std::string stem = joinPath(folderPart(to), "." + std::string(fileNamePart(to)) + ".part-" + std::to_string(::getpid()));
-    for (int attempt = 0; attempt < kMaxTemporaryNames; ++attempt) {
-        const std::string temporary = stem + "-" + std::to_string(attempt);
-        File out = File::createNew(temporary);
-        if (!out) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        if (copyContents(in, out) && ::rename(temporary.c_str(), to.c_str()) == 0)
-            return true;
-        removeFile(temporary);
+    // The old file stays intact until the copy is whole; a copy of a file onto itself is harmless.
+    ReplacementFile out(to);
+    if (!out.isOpen())
         return false;
-    }
-    return false;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kCopyChunk);
+    in.adviseSequential();
+    return copyRest(in, out.file(), {buffer.get(), kCopyChunk}) && out.commit();
+}
+
+bool isSameFile(const std::string& a, const std::string& b) {
+    struct stat first {}, second {};
+    return statPath(a, first) && statPath(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 bool createFolder(const std::string& path) {

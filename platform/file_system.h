@@ -31,6 +31,9 @@ bool copyToNewFile(const std::string& from, const std::string& to);
 // other file behind.
 bool copyReplacing(const std::string& from, const std::string& to);
 
+// True when both names reach one existing file (the same name, a link to it, a hard link).
+bool isSameFile(const std::string& a, const std::string& b);
+
 // Creates one folder; an existing folder is fine.
 bool createFolder(const std::string& path);
 // Creates a folder and every missing folder above it; an existing folder is fine.

@@ -91,8 +91,10 @@ TEST_F(OutputListTest, SaveAsCopiesUnderANewNameOnly) {
     selectOutputs({1, 3});
     const Bytes original = readFile(output(2));
     const QString copy = QString::fromStdString(folder.file("copy.mp3"));
+    const QString capitals = QString::fromStdString(folder.file("FIVE_002.MP3"));
     dialogs.savedNames = {std::nullopt,
-                          QString::fromStdString(output(2)).toUpper().replace(QString::fromStdString(folder.path()).toUpper(), QString::fromStdString(folder.path())),
+                          QString::fromStdString(output(2)),
+                          capitals,
                           copy,
                           QString::fromStdString(folder.file("no/such/folder.mp3")),
                           copy};
@@ -103,8 +105,14 @@ TEST_F(OutputListTest, SaveAsCopiesUnderANewNameOnly) {
     EXPECT_TRUE(dialogs.messages.isEmpty());
     EXPECT_EQ(dialogs.proposedNames.front(), QString::fromStdString(output(2))) << "the first selected row's file";
 
-    window->runCommand(CommandId::SaveAs); // the same name in capitals
+    window->runCommand(CommandId::SaveAs); // the file itself
     EXPECT_EQ(dialogs.messages, QStringList{"warning: You should choose a different file name."});
+    EXPECT_EQ(readFile(output(2)), original);
+
+    dialogs.messages.clear();
+    window->runCommand(CommandId::SaveAs); // in capitals: another file on Linux
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(readFile(capitals.toStdString()), original);
 
     window->runCommand(CommandId::SaveAs);
     EXPECT_EQ(readFile(copy.toStdString()), original);

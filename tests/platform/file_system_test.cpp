@@ -98,6 +98,28 @@ TEST(FileSystemTest, CopyReplacingKeepsTheOldFileUntilTheCopyIsWhole) {
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"new", "old", "src"})) << "no partial copy left";
 }
 
+TEST(FileSystemTest, SameFileMeansTheSameFileOnDisk) {
+    TempFolder folder;
+    ASSERT_TRUE(writeFile(folder.file("a.mp3"), {1}));
+    ASSERT_TRUE(writeFile(folder.file("A.mp3"), {1}));
+    ASSERT_EQ(::symlink("a.mp3", folder.file("link.mp3").c_str()), 0);
+    ASSERT_EQ(::link(folder.file("a.mp3").c_str(), folder.file("hard.mp3").c_str()), 0);
+    const struct {
+        std::string other;
+        bool same;
+    } cases[] = {
+        {folder.file("a.mp3"), true},
+        {folder.path() + "/./a.mp3", true},
+        {folder.file("link.mp3"), true},
+        {folder.file("hard.mp3"), true},
+        {folder.file("A.mp3"), false}, // letter case makes another file here
+        {folder.file("missing.mp3"), false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isSameFile(folder.file("a.mp3"), c.other), c.same) << c.other;
+}
+
 TEST(FileSystemTest, FolderCreation) {
     TempFolder folder;
     EXPECT_TRUE(createFolder(folder.file("out")));
