@@ -1,10 +1,10 @@
 // Converting source files to MP3 or WAV, one after the other, with the progress window; each
 // file's Status cell tells how it went.
 #include "app/convert_progress_window.h"
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/list_cells.h"
 #include "app/main_window.h"
-#include "app/wait_cursor.h"
+#include "tools/wait_cursor.h"
 #include "flv/flv_extractor.h"
 #include "platform/file_system.h"
 #include "platform/path.h"

@@ -1,10 +1,9 @@
 // The texts of the main window's list rows.
 #include "app/list_cells.h"
 
-#include "core/time_format.h"
+#include "core/display_format.h"
 #include "platform/path.h"
 
-#include <cstdio>
 
 namespace tovarel {
 
@@ -27,15 +26,12 @@ std::vector<std::string> flvRowCells(int row, const std::string& path, std::uint
 }
 
 std::vector<std::string> soundRowCells(int row, const SoundElement& sound) {
-    char frequency[32];
-    // Single precision, as the list has always shown it: 22050 Hz reads 22.1 kHz.
-    std::snprintf(frequency, sizeof frequency, "%.1f kHz", static_cast<double>(static_cast<float>(sound.sampleRate) * 0.001f));
     return {std::to_string(row + 1),
             sound.written ? std::string(platform::fileNamePart(sound.path)) : sound.path,
             sound.isMp3 ? "MP3" : "WAV",
             formatLength(sound.sampleCount, sound.sampleRate),
             std::to_string(sound.bitsPerSample),
-            frequency,
+            formatKilohertz(sound.sampleRate),
             sound.channels == 1 ? "Mono" : "Stereo",
             sound.path};
 }

@@ -1,7 +1,7 @@
 // tovarel: the desktop program. Files and folders named on the command line are added as if they
 // had been dropped on the window.
 #include "app/application_style.h"
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/help_window.h"
 #include "app/main_window.h"
 #include "app/settings.h"

@@ -1,11 +1,12 @@
 // The main window: controls, layout, menus, accelerators, command dispatch, window behaviour.
 #include "app/main_window.h"
 
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/help_window.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "app/web_commands.h"
+#include "tools/merge_mp3_dialog.h"
 #include "ui/sortable_list_view.h"
 
 #include <QCloseEvent>
@@ -24,34 +25,27 @@
 namespace tovarel {
 namespace {
 
-struct ColumnSpec {
-    const char* heading;
-    int width;
-    Qt::Alignment alignment;
-    ColumnType type;
-};
-
 constexpr std::array kSourceColumns = {
-    ColumnSpec{"No.", 35, Qt::AlignLeft, ColumnType::Number},
-    ColumnSpec{"File", 125, Qt::AlignLeft, ColumnType::Text},
-    ColumnSpec{"Status", 80, Qt::AlignRight, ColumnType::Text},
-    ColumnSpec{"Ver", 35, Qt::AlignRight, ColumnType::Number},
-    ColumnSpec{"Dimension", 65, Qt::AlignLeft, ColumnType::Number},
-    ColumnSpec{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
-    ColumnSpec{"Rate", 45, Qt::AlignRight, ColumnType::Number},
-    ColumnSpec{"Frames", 55, Qt::AlignRight, ColumnType::Number},
-    ColumnSpec{"Path", 200, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"No.", 35, Qt::AlignLeft, ColumnType::Number},
+    ListColumn{"File", 125, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"Status", 80, Qt::AlignRight, ColumnType::Text},
+    ListColumn{"Ver", 35, Qt::AlignRight, ColumnType::Number},
+    ListColumn{"Dimension", 65, Qt::AlignLeft, ColumnType::Number},
+    ListColumn{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
+    ListColumn{"Rate", 45, Qt::AlignRight, ColumnType::Number},
+    ListColumn{"Frames", 55, Qt::AlignRight, ColumnType::Number},
+    ListColumn{"Path", 200, Qt::AlignLeft, ColumnType::Text},
 };
 
 constexpr std::array kOutputColumns = {
-    ColumnSpec{"No.", 35, Qt::AlignLeft, ColumnType::Number},
-    ColumnSpec{"File", 120, Qt::AlignLeft, ColumnType::Text},
-    ColumnSpec{"Format", 50, Qt::AlignLeft, ColumnType::Text},
-    ColumnSpec{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
-    ColumnSpec{"Bits", 35, Qt::AlignRight, ColumnType::Number},
-    ColumnSpec{"Freq.", 60, Qt::AlignRight, ColumnType::Number},
-    ColumnSpec{"Ch.", 45, Qt::AlignLeft, ColumnType::Text},
-    ColumnSpec{"Path", 200, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"No.", 35, Qt::AlignLeft, ColumnType::Number},
+    ListColumn{"File", 120, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"Format", 50, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"Length", 50, Qt::AlignRight, ColumnType::MinutesSeconds},
+    ListColumn{"Bits", 35, Qt::AlignRight, ColumnType::Number},
+    ListColumn{"Freq.", 60, Qt::AlignRight, ColumnType::Number},
+    ListColumn{"Ch.", 45, Qt::AlignLeft, ColumnType::Text},
+    ListColumn{"Path", 200, Qt::AlignLeft, ColumnType::Text},
 };
 
 const QRect kSourceListPlace(138, 57, 480, 226);
@@ -59,22 +53,11 @@ const QRect kOutputListPlace(138, 291, 480, 226);
 constexpr int kButtonTextPixels = 11;
 constexpr int kDialogTextPixels = 11;
 
-template <std::size_t N>
-SortableListView* makeList(QWidget* parent, const std::array<ColumnSpec, N>& columns, const QRect& place,
+SortableListView* makeList(QWidget* parent, std::span<const ListColumn> columns, const QRect& place,
                            QAbstractItemView::SelectionMode selection) {
     auto* list = new SortableListView(parent);
     list->setGeometry(place);
-    list->setColumnCount(static_cast<int>(N));
-    QStringList headings;
-    for (const ColumnSpec& column : columns)
-        headings << column.heading;
-    list->setHeaderLabels(headings);
-    for (int i = 0; i < static_cast<int>(N); ++i) {
-        const ColumnSpec& column = columns[static_cast<std::size_t>(i)];
-        list->setColumnWidth(i, column.width);
-        list->setColumnType(i, column.type);
-        list->headerItem()->setTextAlignment(i, column.alignment | Qt::AlignVCenter);
-    }
+    list->setColumns(columns);
     list->setSelectionMode(selection);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     return list;
@@ -226,10 +209,18 @@ void MainWindow::runCommand(CommandId id) {
         break;
     case CommandId::Minimize: showMinimized(); break;
     case CommandId::Close: close(); break;
-    case CommandId::MergeMp3:
+    case CommandId::MergeMp3: openMergeMp3(); break;
     case CommandId::About:
     case CommandId::Separator: break;
     }
+}
+
+void MainWindow::openMergeMp3() {
+    std::vector<const SourceFile*> sources;
+    for (const auto& file : sourceFiles_)
+        sources.push_back(file.get());
+    MergeMp3Dialog dialog(this, dialogs_, std::move(sources), [] { openHelp(); });
+    dialog.exec();
 }
 
 void MainWindow::paintEvent(QPaintEvent*) {

@@ -65,6 +65,8 @@ private:
     void buildShortcuts();
     void showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at);
     void listSorted(SortableListView* list);
+    // Merge MP3, over the files of the list (modal).
+    void openMergeMp3();
 
     // The source list (source_list_commands.cpp).
     void addFiles();

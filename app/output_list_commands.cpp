@@ -1,10 +1,10 @@
 // The output list: the sounds produced from the selected source file, and what the user does with
 // them (play, save under another name, delete, show in the file manager).
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/list_cells.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
-#include "app/wait_cursor.h"
+#include "ui/qt_text.h"
+#include "tools/wait_cursor.h"
 #include "platform/file_system.h"
 #include "tools/shell.h"
 #include "ui/sortable_list_view.h"

@@ -1,12 +1,12 @@
 // The source list's commands: adding files (prompt, folder search, drops), removing, playing,
 // showing in the file manager.
 #include "app/add_progress_window.h"
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/list_cells.h"
 #include "app/main_window.h"
-#include "app/qt_text.h"
+#include "ui/qt_text.h"
 #include "app/settings.h"
-#include "app/wait_cursor.h"
+#include "tools/wait_cursor.h"
 #include "core/folder_search.h"
 #include "flv/flv_extractor.h"
 #include "platform/file_system.h"

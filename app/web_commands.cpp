@@ -1,7 +1,7 @@
 // The web and mail commands and their targets.
 #include "app/web_commands.h"
 
-#include "app/wait_cursor.h"
+#include "tools/wait_cursor.h"
 #include "tools/shell.h"
 
 namespace tovarel {

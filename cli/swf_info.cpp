@@ -2,7 +2,7 @@
 #include "cli/swf_info.h"
 
 #include "core/sound_format.h"
-#include "core/time_format.h"
+#include "core/display_format.h"
 
 #include <cstdio>
 

@@ -34,6 +34,20 @@ SortableListView::SortableListView(QWidget* parent) : QTreeWidget(parent) {
     connect(header(), &QHeaderView::sectionClicked, this, &SortableListView::headingClicked);
 }
 
+void SortableListView::setColumns(std::span<const ListColumn> columns) {
+    setColumnCount(static_cast<int>(columns.size()));
+    QStringList headings;
+    for (const ListColumn& column : columns)
+        headings << column.heading;
+    setHeaderLabels(headings);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
+        const ListColumn& column = columns[static_cast<std::size_t>(i)];
+        setColumnWidth(i, column.width);
+        setColumnType(i, column.type);
+        setColumnAlignment(i, column.alignment);
+    }
+}
+
 void SortableListView::setColumnType(int column, ColumnType type) {
     if (column >= 0 && column < kMaxTypedColumns)
         types_[static_cast<std::size_t>(column)] = type;
@@ -43,9 +57,20 @@ ColumnType SortableListView::columnType(int column) const {
     return column >= 0 && column < kMaxTypedColumns ? types_[static_cast<std::size_t>(column)] : ColumnType::Text;
 }
 
+void SortableListView::setColumnAlignment(int column, Qt::Alignment alignment) {
+    if (column < 0)
+        return;
+    if (alignments_.size() <= column)
+        alignments_.resize(column + 1, Qt::AlignLeft);
+    alignments_[column] = alignment;
+    headerItem()->setTextAlignment(column, alignment | Qt::AlignVCenter);
+}
+
 int SortableListView::insertRow(int position, const QString& firstText, void* rowObject) {
     position = std::clamp(position, 0, rowCount());
     auto* row = new TypedRow();
+    for (int column = 0; column < alignments_.size(); ++column)
+        row->setTextAlignment(column, alignments_[column] | Qt::AlignVCenter);
     row->setText(0, firstText);
     row->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(rowObject)));
     insertTopLevelItem(position, row);
@@ -109,6 +134,28 @@ void SortableListView::selectRow(int row) {
         setCurrentItem(item);
         item->setSelected(true);
     }
+}
+
+void SortableListView::swapRows(int a, int b) {
+    QTreeWidgetItem* first = topLevelItem(a);
+    QTreeWidgetItem* second = topLevelItem(b);
+    if (!first || !second || a == b)
+        return;
+    for (int column = 0; column < columnCount(); ++column) {
+        const QString text = first->text(column);
+        first->setText(column, second->text(column));
+        second->setText(column, text);
+    }
+    const QVariant firstData = first->data(0, kDataRole);
+    first->setData(0, kDataRole, second->data(0, kDataRole));
+    second->setData(0, kDataRole, firstData);
+    const bool firstSelected = first->isSelected();
+    first->setSelected(second->isSelected());
+    second->setSelected(firstSelected);
+    if (currentItem() == first)
+        setCurrentItem(second, 0, QItemSelectionModel::NoUpdate);
+    else if (currentItem() == second)
+        setCurrentItem(first, 0, QItemSelectionModel::NoUpdate);
 }
 
 void SortableListView::headingClicked(int column) {

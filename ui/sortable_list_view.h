@@ -6,8 +6,17 @@
 
 #include <QTreeWidget>
 #include <array>
+#include <span>
 
 namespace tovarel {
+
+// A column as a list is made with it.
+struct ListColumn {
+    const char* heading;
+    int width; // pixels
+    Qt::Alignment alignment = Qt::AlignLeft;
+    ColumnType type = ColumnType::Text;
+};
 
 class SortableListView : public QTreeWidget {
     Q_OBJECT
@@ -15,9 +24,13 @@ class SortableListView : public QTreeWidget {
 public:
     explicit SortableListView(QWidget* parent = nullptr);
 
+    // Sets up the columns: headings, widths, alignments and value types.
+    void setColumns(std::span<const ListColumn> columns);
     // Columns from 100 on are ignored and keep sorting as text.
     void setColumnType(int column, ColumnType type);
     ColumnType columnType(int column) const;
+    // The alignment of a column's heading and of its cells in rows added afterwards.
+    void setColumnAlignment(int column, Qt::Alignment alignment);
 
     // Inserts a row with the first cell's text and the caller's object (not owned); returns its
     // position. Rows added after a sort are not placed into the sorted order.
@@ -34,6 +47,8 @@ public:
     QList<int> selectedRows() const; // in row order
     bool isRowSelected(int row) const;
     void selectRow(int row);
+    // Exchanges two rows' cells, row data, selection and focus; the rows themselves stay in place.
+    void swapRows(int a, int b);
 
     // Sorts by a column's type and direction, then announces it with `sorted`.
     void sortRows(int column, bool ascending);
@@ -49,6 +64,7 @@ private:
     void headingClicked(int column);
 
     std::array<ColumnType, kMaxTypedColumns> types_{};
+    QList<Qt::Alignment> alignments_;
     int sortColumn_ = -1;
     bool ascending_ = true;
 };

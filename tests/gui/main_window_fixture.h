@@ -2,7 +2,7 @@
 // the desktop, settings and output folders of its own, and helpers to read the lists.
 #pragma once
 
-#include "app/dialogs.h"
+#include "tools/dialogs.h"
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "tests/gui/recording_launcher.h"
@@ -30,8 +30,22 @@ public:
         messages << "question: " + text;
         return answerYes;
     }
+    bool questionWithHelp(QWidget*, const QString& text, const std::function<void()>& help) override {
+        messages << "question with help: " + text;
+        if (pressHelp)
+            help();
+        return answerYes;
+    }
+    bool offer(QWidget*, const QString& text) override {
+        messages << "offer: " + text;
+        return acceptOffers;
+    }
     std::optional<QStringList> openMovies(QWidget*) override { return take(movies); }
     std::optional<QString> saveSound(QWidget*, const QString& proposed) override {
+        proposedNames << proposed;
+        return take(savedNames);
+    }
+    std::optional<QString> saveMergedMp3(QWidget*, const QString& proposed) override {
         proposedNames << proposed;
         return take(savedNames);
     }
@@ -41,7 +55,9 @@ public:
     }
 
     QStringList messages;
-    bool answerYes = true;
+    bool answerYes = true;    // questions
+    bool pressHelp = false;   // the Help button of a question, before the answer
+    bool acceptOffers = false;
     std::deque<std::optional<QStringList>> movies;  // Add Files answers, in turn
     std::deque<std::optional<QString>> savedNames;  // Save As answers
     std::deque<std::optional<QString>> folders;     // Add Folder answers

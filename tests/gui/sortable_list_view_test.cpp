@@ -65,6 +65,29 @@ TEST_F(SortableListViewTest, RowDataTravelsWithItsRowAndRenumberingFollowsTheOrd
     EXPECT_EQ(list.rowData(9), nullptr);
 }
 
+TEST_F(SortableListViewTest, SwappedRowsExchangeCellsDataSelectionAndFocus) {
+    list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list.selectRow(1); // a.swf selected and current
+    list.swapRows(1, 0);
+    EXPECT_EQ(column(list, 1), (QStringList{"a.swf", "b.swf", "c.flv", "d.swf"}));
+    EXPECT_EQ(column(list, 0), (QStringList{"2", "1", "3", "4"})) << "cells move as they are";
+    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[1]);
+    EXPECT_EQ(static_cast<int*>(list.rowData(1)), &data[0]);
+    EXPECT_EQ(list.selectedRows(), QList<int>{0});
+    EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
+    list.swapRows(0, 9); // no such row
+    list.swapRows(2, 2);
+    EXPECT_EQ(column(list, 1), (QStringList{"a.swf", "b.swf", "c.flv", "d.swf"}));
+}
+
+TEST_F(SortableListViewTest, ColumnAlignmentReachesHeadingAndNewRows) {
+    list.setColumnAlignment(3, Qt::AlignRight);
+    list.appendRow({"5", "e.swf", "00:01", "5.5 kHz"});
+    EXPECT_TRUE(list.topLevelItem(4)->textAlignment(3) & Qt::AlignRight);
+    EXPECT_FALSE(list.topLevelItem(4)->textAlignment(1) & Qt::AlignRight);
+    EXPECT_TRUE(list.headerItem()->textAlignment(3) & Qt::AlignRight);
+}
+
 TEST_F(SortableListViewTest, RowsAppendedAfterASortStayAtTheEnd) {
     click(2);
     list.appendRow({"5", "z.swf", "00:01", "5.5 kHz"}, nullptr);
