@@ -22,6 +22,8 @@ public:
     virtual ~StreamDecoder() = default;
     virtual StepResult step(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out,
                             std::size_t& outSize) = 0;
+    // True when an error after `produced` bytes may come from a window smaller than the stream's.
+    virtual bool windowMayBeShort(std::size_t /*produced*/) const { return false; }
 };
 
 class ZlibDecoder final : public StreamDecoder {
@@ -63,19 +65,20 @@ private:
 
 class LzmaDecoder final : public StreamDecoder {
 public:
-    // `properties` are the 5 LZMA property bytes of the SWF header; `maxOutput` is the most the
-    // caller will take.
-    LzmaDecoder(const std::uint8_t* properties, std::size_t maxOutput) {
+    // `properties` are the 5 LZMA property bytes of the SWF header; the dictionary is at most
+    // `dictionaryLimit` bytes.
+    LzmaDecoder(const std::uint8_t* properties, std::size_t dictionaryLimit) {
         lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, nullptr}, {LZMA_VLI_UNKNOWN, nullptr}};
         if (lzma_properties_decode(&filters[0], nullptr, properties, kLzmaPropertiesSize) != LZMA_OK)
             return;
         // The header may ask for a dictionary of up to 4 GiB, which the decoder allocates at once.
-        // No match can reach further back than the bytes produced so far, so a dictionary the
-        // size of the output decodes the same data without the allocation.
         auto* options = static_cast<lzma_options_lzma*>(filters[0].options);
-        const std::size_t enough = std::max<std::size_t>(LZMA_DICT_SIZE_MIN, maxOutput);
-        if (options->dict_size > enough)
-            options->dict_size = static_cast<std::uint32_t>(enough);
+        const std::size_t limit = std::max<std::size_t>(LZMA_DICT_SIZE_MIN, dictionaryLimit);
+        if (options->dict_size > limit) {
+            options->dict_size = static_cast<std::uint32_t>(limit);
+            limited_ = true;
+        }
+        dictionarySize_ = options->dict_size;
         // The raw decoder takes the data with or without an end marker: the caller stops at the
         // declared length, and a stream that ends early stops by itself.
         ready_ = lzma_raw_decoder(&stream_, filters) == LZMA_OK;
@@ -86,6 +89,10 @@ public:
     LzmaDecoder& operator=(const LzmaDecoder&) = delete;
 
     bool ready() const { return ready_; }
+
+    // No match reaches further back than the bytes produced so far: before the output outgrows
+    // the dictionary, a smaller dictionary decodes the same data.
+    bool windowMayBeShort(std::size_t produced) const override { return limited_ && produced > dictionarySize_; }
 
     StepResult step(const std::uint8_t*& in, std::size_t& inSize, std::uint8_t*& out, std::size_t& outSize) override {
         stream_.next_in = in;
@@ -105,6 +112,8 @@ public:
 private:
     lzma_stream stream_ = LZMA_STREAM_INIT;
     bool ready_ = false;
+    bool limited_ = false;
+    std::size_t dictionarySize_ = 0;
 };
 
 // Reads the file in growing chunks so that a caller wanting only a few bytes reads little.
@@ -136,7 +145,7 @@ private:
     bool atEnd_ = false;
 };
 
-std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression compression, std::size_t maxOutput,
+std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression compression, std::size_t dictionaryLimit,
                                            BodyDecodeResult& result) {
     if (compression == SwfCompression::Zlib) {
         auto decoder = std::make_unique<ZlibDecoder>();
@@ -151,20 +160,18 @@ std::unique_ptr<StreamDecoder> makeDecoder(platform::File& file, SwfCompression 
     if (*count < sizeof header)
         return nullptr;
     // The stored compressed length is not needed: the data runs to the end of the file.
-    auto decoder = std::make_unique<LzmaDecoder>(header + kLzmaCompressedLengthSize, maxOutput);
+    auto decoder = std::make_unique<LzmaDecoder>(header + kLzmaCompressedLengthSize, dictionaryLimit);
     return decoder->ready() ? std::move(decoder) : nullptr;
 }
 
 } // namespace
 
-BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compression, std::size_t maxOutput,
-                                      ByteBuffer& out, std::size_t outOffset, std::size_t firstChunk) {
-    BodyDecodeResult result;
-    out.resize(std::min(out.size(), outOffset));
-    const auto decoder = makeDecoder(file, compression, maxOutput, result);
-    if (!decoder)
-        return result;
+namespace {
 
+// One pass over the body with one decoder; `failed` tells whether the stream reported an error.
+BodyDecodeResult decodeOnce(platform::File& file, StreamDecoder& decoder, std::size_t maxOutput, ByteBuffer& out,
+                            std::size_t outOffset, std::size_t firstChunk, bool& failed) {
+    BodyDecodeResult result;
     const auto fileSize = file.size().value_or(0);
     std::size_t room = std::min<std::size_t>(maxOutput, std::max<std::uint64_t>(kMinOutputRoom, fileSize * kExpectedRatio));
     // The extractor appends two padding bytes to a whole image; keeping room for them spares a
@@ -195,9 +202,10 @@ BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compr
         std::uint8_t* outCursor = outStart;
         std::size_t outSize = outputRoom();
         const std::size_t inBefore = inSize;
-        const StepResult step = decoder->step(in, inSize, outCursor, outSize);
+        const StepResult step = decoder.step(in, inSize, outCursor, outSize);
         produced += static_cast<std::size_t>(outCursor - outStart);
         out.resize(outOffset + produced); // within capacity: keeps the bytes across later growth
+        failed = step == StepResult::Error;
         if (step != StepResult::Continue)
             break;
         const bool stalled = outCursor == outStart && inSize == inBefore;
@@ -206,6 +214,33 @@ BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compr
     }
     result.produced = produced;
     return result;
+}
+
+} // namespace
+
+BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compression, std::size_t maxOutput,
+                                      ByteBuffer& out, std::size_t outOffset, std::size_t firstChunk,
+                                      std::size_t firstLzmaDictionary) {
+    // LZMA starts with a bounded dictionary; only a stream that fails after outgrowing it is
+    // decoded again with the dictionary it asks for (never more than the declared body).
+    std::size_t dictionaryLimit = std::min(maxOutput, firstLzmaDictionary);
+    for (;;) {
+        BodyDecodeResult result;
+        out.resize(std::min(out.size(), outOffset));
+        const auto decoder = makeDecoder(file, compression, dictionaryLimit, result);
+        if (!decoder)
+            return result;
+        bool failed = false;
+        result = decodeOnce(file, *decoder, maxOutput, out, outOffset, firstChunk, failed);
+        const bool retry = failed && decoder->windowMayBeShort(result.produced) && dictionaryLimit < maxOutput;
+        if (!retry)
+            return result;
+        if (!file.seek(kSwfHeaderSize)) {
+            result.readFailed = true;
+            return result;
+        }
+        dictionaryLimit = maxOutput;
+    }
 }
 
 } // namespace tovarel

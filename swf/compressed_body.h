@@ -20,7 +20,14 @@ struct BodyDecodeResult {
 // data actually decodes. Reads the file in chunks starting at `firstChunk` bytes, so a caller that
 // wants only the first bytes of the body reads only the start of the file. A damaged or truncated
 // stream yields what decoded before the damage; `out` ends sized outOffset + produced.
+//
+// An LZMA header may ask for a dictionary of up to 4 GiB, which the decoder would allocate at once.
+// Decoding starts with at most `firstLzmaDictionary` bytes of it; a stream that then fails after
+// outgrowing that dictionary (its matches may reach further back) is decoded again from the start
+// with the dictionary it asks for, bounded by `maxOutput`.
+inline constexpr std::size_t kFirstLzmaDictionary = 64 * 1024 * 1024;
 BodyDecodeResult decodeCompressedBody(platform::File& file, SwfCompression compression, std::size_t maxOutput,
-                                      ByteBuffer& out, std::size_t outOffset, std::size_t firstChunk);
+                                      ByteBuffer& out, std::size_t outOffset, std::size_t firstChunk,
+                                      std::size_t firstLzmaDictionary = kFirstLzmaDictionary);
 
 } // namespace tovarel
