@@ -101,6 +101,7 @@ struct ButtonSpec {
     std::string_view caption;
     std::string_view tooltip;
     int x, y, width, height;
+    std::string_view picture = {}; // built-in picture of a caption button
 };
 inline constexpr std::array kCommandButtons = {
     ButtonSpec{CommandId::AddFiles, "&Add Files", "Add SWF/FLV files", 15, 59, 109, 27},
@@ -111,11 +112,38 @@ inline constexpr std::array kCommandButtons = {
     ButtonSpec{CommandId::MergeMp3, "Mer&ge MP3", "Merge multiple converted MP3 files into single one", 15, 286, 109, 27},
 };
 inline constexpr std::array kWindowButtons = {
-    ButtonSpec{CommandId::HelpButton, "", "Help", 545, 5, 21, 21},
-    ButtonSpec{CommandId::Minimize, "", "Minimize", 569, 5, 21, 21},
-    ButtonSpec{CommandId::Close, "", "Close", 593, 5, 21, 21},
+    ButtonSpec{CommandId::HelpButton, "", "Help", 545, 5, 21, 21, ":/artwork/caption-help.svg"},
+    ButtonSpec{CommandId::Minimize, "", "Minimize", 569, 5, 21, 21, ":/artwork/caption-minimize.svg"},
+    ButtonSpec{CommandId::Close, "", "Close", 593, 5, 21, 21, ":/artwork/caption-close.svg"},
 };
 inline constexpr ButtonSpec kHomepageButton{CommandId::Homepage, "quenvia.example", "Visit Tovarel Homepage", 14, 497, 113, 20};
+
+// The faces of the command buttons and the window's background picture.
+inline constexpr std::string_view kButtonFace = ":/artwork/button-normal.svg";
+inline constexpr std::string_view kButtonFaceHover = ":/artwork/button-hover.svg";
+inline constexpr std::string_view kBackgroundPicture = ":/artwork/background.svg";
+
+// The picture beside a command wherever it stands in a popup (16 × 15).
+struct CommandPicture {
+    CommandId id;
+    std::string_view picture;
+};
+inline constexpr std::array kCommandPictures = {
+    CommandPicture{CommandId::PlaySource, ":/artwork/menu/play-source.svg"},
+    CommandPicture{CommandId::Remove, ":/artwork/menu/remove.svg"},
+    CommandPicture{CommandId::AddFiles, ":/artwork/menu/add-files.svg"},
+    CommandPicture{CommandId::ConvertSelectedToMp3, ":/artwork/menu/convert-mp3.svg"},
+    CommandPicture{CommandId::ConvertAllToMp3, ":/artwork/menu/convert-all-mp3.svg"},
+    CommandPicture{CommandId::PlayOutput, ":/artwork/menu/play-output.svg"},
+    CommandPicture{CommandId::DeleteOutput, ":/artwork/menu/delete.svg"},
+    CommandPicture{CommandId::SaveAs, ":/artwork/menu/save-as.svg"},
+    CommandPicture{CommandId::HelpTopics, ":/artwork/menu/help-topics.svg"},
+    CommandPicture{CommandId::Homepage, ":/artwork/menu/homepage.svg"},
+    CommandPicture{CommandId::TellAFriend, ":/artwork/menu/tell-a-friend.svg"},
+    CommandPicture{CommandId::FeedbackAndSupport, ":/artwork/menu/feedback.svg"},
+    CommandPicture{CommandId::CheckLatestVersion, ":/artwork/menu/check-version.svg"},
+    CommandPicture{CommandId::About, ":/artwork/menu/about.svg"},
+};
 
 inline constexpr int kMainWindowWidth = 627;
 inline constexpr int kMainWindowHeight = 525;

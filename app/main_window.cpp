@@ -2,25 +2,25 @@
 #include "app/main_window.h"
 
 #include "tools/dialogs.h"
+#include "app/about_window.h"
 #include "app/help_window.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "app/web_commands.h"
 #include "tools/merge_mp3_dialog.h"
+#include "ui/body_drag.h"
+#include "ui/icon_menu.h"
+#include "ui/skin_button.h"
 #include "ui/sortable_list_view.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeySequence>
-#include <QLinearGradient>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPushButton>
 #include <QShortcut>
-#include <QToolButton>
-#include <QWindow>
 
 namespace tovarel {
 namespace {
@@ -48,6 +48,9 @@ constexpr std::array kOutputColumns = {
     ListColumn{"Path", 200, Qt::AlignLeft, ColumnType::Text},
 };
 
+const QColor kCommandTextColor(53, 53, 53);
+const QColor kLinkTextColor(0, 0, 255);
+const QColor kLinkHoverTextColor(255, 0, 0);
 const QRect kSourceListPlace(138, 57, 480, 226);
 const QRect kOutputListPlace(138, 291, 480, 226);
 constexpr int kButtonTextPixels = 11;
@@ -70,6 +73,9 @@ QString menuText(std::string_view text) { return QString::fromUtf8(text.data(), 
 MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), settings_(settings) {
     loadResources();
+    background_ = renderPicture(menuText(kBackgroundPicture), devicePixelRatioF());
+    for (const CommandPicture& picture : kCommandPictures)
+        IconMenu::setCommandPicture(static_cast<int>(picture.id), renderPicture(menuText(picture.picture), devicePixelRatioF()).toImage());
     rememberedFolder_ = settings_.folder();
     setWindowTitle("Tovarel");
     setWindowIcon(QIcon(":/icons/tovarel.svg"));
@@ -79,6 +85,7 @@ MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
     dialogFont.setPixelSize(kDialogTextPixels);
     setFont(dialogFont);
     setAcceptDrops(true);
+    enableBodyDrag(this);
     buildControls();
     buildShortcuts();
 }
@@ -107,35 +114,36 @@ void MainWindow::buildControls() {
     QFont buttonFont = font();
     buttonFont.setPixelSize(kButtonTextPixels);
     buttonFont.setBold(true);
+    const auto makeButton = [this](const ButtonSpec& spec) {
+        auto* button = new SkinButton(menuText(spec.caption), this);
+        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
+        button->setToolTip(menuText(spec.tooltip));
+        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setBackgroundImage(&background_);
+        connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+        return button;
+    };
     for (const ButtonSpec& spec : kCommandButtons) {
-        auto* button = new QPushButton(menuText(spec.caption), this);
-        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
-        button->setFont(buttonFont);
-        button->setToolTip(menuText(spec.tooltip));
-        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
-        connect(button, &QPushButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+        SkinButton* button = makeButton(spec);
+        button->setTextFont(buttonFont);
+        button->setTextColors(kCommandTextColor, kCommandTextColor);
+        button->setTextOffset(0, -1);
+        button->setDrawBorder(false);
+        button->setBitmaps(menuText(kButtonFace), menuText(kButtonFaceHover), true); // 108 × 26 faces: 109 × 27 buttons
     }
-    static const char* const kWindowButtonText[] = {"?", "\u2013", "\u00d7"};
-    for (std::size_t i = 0; i < kWindowButtons.size(); ++i) {
-        const ButtonSpec& spec = kWindowButtons[i];
-        auto* button = new QToolButton(this);
-        button->setText(kWindowButtonText[i]);
-        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
-        button->setToolTip(menuText(spec.tooltip));
-        button->setAutoRaise(true);
-        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
-        connect(button, &QToolButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+    for (const ButtonSpec& spec : kWindowButtons) {
+        SkinButton* button = makeButton(spec);
+        button->setDrawText(false);
+        button->setIcons(menuText(spec.picture), QString(), false);
     }
-    auto* homepage = new QPushButton(menuText(kHomepageButton.caption), this);
-    homepage->setGeometry(kHomepageButton.x, kHomepageButton.y, kHomepageButton.width, kHomepageButton.height);
-    homepage->setToolTip(menuText(kHomepageButton.tooltip));
-    homepage->setFlat(true);
-    homepage->setCursor(Qt::PointingHandCursor);
+    SkinButton* homepage = makeButton(kHomepageButton);
     QFont linkFont = buttonFont;
     linkFont.setUnderline(true);
-    homepage->setFont(linkFont);
-    homepage->setStyleSheet("QPushButton { color: rgb(0, 0, 255); border: none; padding: 0px; text-align: left; } QPushButton:hover { color: rgb(255, 0, 0); }");
-    connect(homepage, &QPushButton::clicked, this, [this] { runCommand(CommandId::Homepage); });
+    homepage->setTextFont(linkFont);
+    homepage->setTextColors(kLinkTextColor, kLinkHoverTextColor);
+    homepage->setDrawBorder(false);
+    homepage->setShiftOnPress(false);
 }
 
 void MainWindow::buildShortcuts() {
@@ -152,7 +160,7 @@ ListState MainWindow::listState() const {
 }
 
 QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
-    auto* menu = new QMenu(this);
+    auto* menu = new IconMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const ListState state = listState();
     for (const MenuEntry& entry : entries) {
@@ -160,12 +168,7 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
             menu->addSeparator();
             continue;
         }
-        const QString text = menuText(entry.text);
-        const QStringList parts = text.split('\t');
-        QAction* action = menu->addAction(parts.front());
-        if (parts.size() > 1)
-            action->setShortcut(QKeySequence(parts.back()));
-        action->setShortcutVisibleInContextMenu(true);
+        QAction* action = menu->addEntry(menuText(entry.text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
         action->setData(static_cast<int>(entry.id));
         connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });
@@ -210,7 +213,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::Minimize: showMinimized(); break;
     case CommandId::Close: close(); break;
     case CommandId::MergeMp3: openMergeMp3(); break;
-    case CommandId::About:
+    case CommandId::About: AboutWindow(this).exec(); break;
     case CommandId::Separator: break;
     }
 }
@@ -225,31 +228,7 @@ void MainWindow::openMergeMp3() {
 
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QLinearGradient background(0, 0, 0, height());
-    background.setColorAt(0.0, QColor(228, 234, 242));
-    background.setColorAt(1.0, QColor(200, 210, 224));
-    painter.fillRect(rect(), background);
-    painter.fillRect(QRect(0, 0, width(), 44), QColor(46, 62, 92));
-    QFont title = font();
-    title.setPixelSize(22);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(QColor(240, 244, 250));
-    painter.drawText(QRect(18, 0, 300, 44), Qt::AlignVCenter | Qt::AlignLeft, "Tovarel");
-    QFont subtitle = font();
-    subtitle.setPixelSize(11);
-    painter.setFont(subtitle);
-    painter.setPen(QColor(170, 186, 214));
-    painter.drawText(QRect(118, 0, 400, 44), Qt::AlignVCenter | Qt::AlignLeft, tr("Sound out of Flash movies and video"));
-    painter.setPen(QColor(120, 132, 152));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-// A press on the window's body (not on a control) moves the window.
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
-    QWidget::mousePressEvent(event);
+    painter.drawPixmap(0, 0, background_);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -5,6 +5,7 @@
 #include "app/command_table.h"
 #include "core/source_file.h"
 
+#include <QPixmap>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -55,7 +56,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -103,6 +103,7 @@ private:
     SortableListView* sourceList_ = nullptr;
     SortableListView* outputList_ = nullptr;
     ConvertProgressWindow* progressWindow_ = nullptr;
+    QPixmap background_; // the window's picture, which the buttons take their backgrounds from
 };
 
 } // namespace tovarel

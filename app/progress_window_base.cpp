@@ -1,10 +1,10 @@
 // What the program's small progress windows share.
 #include "app/progress_window_base.h"
 
+#include "ui/body_drag.h"
+
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QWindow>
 
 namespace tovarel {
 namespace {
@@ -21,6 +21,7 @@ ProgressWindowBase::ProgressWindowBase(QWidget* owner, int width, int height)
     setFixedSize(width, height);
     cancel_->resize(kButtonWidth, kButtonHeight);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
+    enableBodyDrag(this);
 }
 
 void ProgressWindowBase::placeCancel(int y) { cancel_->move((width() - kButtonWidth) / 2, y); }
@@ -31,13 +32,6 @@ void ProgressWindowBase::showEvent(QShowEvent* event) {
         move(area.center() - rect().center());
     }
     QFrame::showEvent(event);
-}
-
-// A press anywhere on the body (not on a control) moves the window.
-void ProgressWindowBase::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && windowHandle())
-        windowHandle()->startSystemMove();
-    QFrame::mousePressEvent(event);
 }
 
 // Escape and Enter do not close the window: only its owner does.

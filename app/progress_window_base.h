@@ -21,7 +21,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Places the Cancel button at the bottom centre; subclasses lay out the rest above it.
     void placeCancel(int y);

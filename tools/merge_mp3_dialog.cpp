@@ -9,6 +9,7 @@
 #include "tools/dialogs.h"
 #include "tools/merge_rows.h"
 #include "tools/shell.h"
+#include "ui/body_drag.h"
 #include "ui/sortable_list_view.h"
 
 #include <QPushButton>
@@ -83,6 +84,7 @@ MergeMp3Dialog::MergeMp3Dialog(QWidget* owner, Dialogs& dialogs, std::vector<con
     dialogFont.setPixelSize(kTextPixels);
     setFont(dialogFont);
     setFixedSize(fromDialogUnits(0, 0, 389, 274).size());
+    enableBodyDrag(this);
     buildControls();
     for (std::size_t i = 0; i < sources_.size(); ++i)
         sourcePane_->appendRow(toQStringList(mergeSourceCells(static_cast<int>(i), *sources_[i])), const_cast<SourceFile*>(sources_[i]));

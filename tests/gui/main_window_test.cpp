@@ -157,7 +157,7 @@ TEST_F(MainWindowShellTest, HelpOpensOnceAndClosesWithTheWindow) {
     ASSERT_EQ(helps.size(), 1) << "an open help window comes to the front instead of a second";
     EXPECT_EQ(helps.front()->windowTitle(), "Tovarel Help");
     const QString text = helps.front()->toPlainText();
-    for (const char* topic : {"Add Folder", "Convert to MP3", "SWF_MP3_Files", "Nellymoser", "Merge MP3"})
+    for (const char* topic : {"Add Folder", "Convert to MP3", "SWF_MP3_Files", "Nellymoser", "Merge MP3", "Play SWF/FLV", "Check Latest Version", "Shift+Del"})
         EXPECT_TRUE(text.contains(topic)) << topic;
     saveScreenshot(*helps.front(), "help-window");
 

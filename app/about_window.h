@@ -1,0 +1,35 @@
+// The About window: the program's name, version and build, links to the home page and to support,
+// and buttons that check for updates and recommend the program.
+#pragma once
+
+#include <QDialog>
+
+class QPushButton;
+
+namespace tovarel {
+
+class HyperlinkLabel;
+
+inline constexpr const char* kVersionLine = "Tovarel v3.0 build 569";
+
+class AboutWindow final : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit AboutWindow(QWidget* owner);
+
+    HyperlinkLabel* homepageLink() const { return homepage_; }
+    HyperlinkLabel* supportLink() const { return support_; }
+    QPushButton* okButton() const { return ok_; }
+    QPushButton* checkForUpdatesButton() const { return updates_; }
+    QPushButton* tellAFriendButton() const { return tellAFriend_; }
+
+private:
+    HyperlinkLabel* homepage_;
+    HyperlinkLabel* support_;
+    QPushButton* ok_;
+    QPushButton* updates_;
+    QPushButton* tellAFriend_;
+};
+
+} // namespace tovarel
