@@ -8,6 +8,7 @@
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
 #include "swf/swf_extractor.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -37,6 +38,7 @@ std::vector<fs::path> fixtureFiles() {
     };
     collect(testDataPath("flv"));
     collect(testDataPath("codecs"));
+    collect(testDataPath("hostile"));
     collect(std::string(TOVAREL_SOURCE_DIR) + "/examples");
     if (const auto shared = sharedFixturesFolder())
         collect(*shared);
@@ -185,6 +187,41 @@ TEST_F(HostileFilesTest, KilobyteMovieDeclaringFourGigabytes) {
         EXPECT_LT(swf.imageCapacity(), std::size_t{4} << 20);
         ASSERT_EQ(swf.elements().size(), 1u);
         EXPECT_LT(swf.elements()[0].sampleCount, 4000u) << "no more frames than the data holds";
+    }
+}
+
+// The files the fuzzer found, named by what they did: each converts or fails cleanly, leaves nothing
+// behind, and needs no memory it merely asks for (a child process with 1 GiB of address space to
+// spare converts it too).
+TEST_F(HostileFilesTest, FilesTheFuzzerFoundStayWithinBounds) {
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(testDataPath("hostile")))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.filename().string());
+        Tally tally;
+        for (const bool toMp3 : {false, true})
+            convertOnce(readFile(file.string()), file.extension().string(), toMp3, tally);
+        EXPECT_EQ(tally.leftovers, 0);
+
+        TempFolder work;
+        const std::string path = work.file(file.filename().string());
+        ASSERT_TRUE(writeFile(path, readFile(file.string())));
+        NullProgress progress;
+        const bool expected = SwfExtractor().extract(path, false, progress);
+        for (const std::string& name : work.entries()) {
+            if (name != file.filename().string())
+                fs::remove(work.file(name));
+        }
+        const auto status = runWithAddressSpaceLimit(1u << 30, [&] {
+            NullProgress quiet;
+            return SwfExtractor().extract(path, false, quiet) == expected;
+        });
+        if (status) {
+            EXPECT_EQ(*status, 0) << "with 1 GiB to spare the conversion ended otherwise (or crashed)";
+        }
     }
 }
 

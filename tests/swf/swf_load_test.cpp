@@ -2,25 +2,12 @@
 #include "platform/file_system.h"
 #include "swf/output_names.h"
 #include "swf/swf_extractor.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TOVAREL_UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TOVAREL_UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-#ifndef TOVAREL_UNDER_ADDRESS_SANITIZER
-#define TOVAREL_UNDER_ADDRESS_SANITIZER 0
-#endif
 
 namespace tovarel {
 namespace {
@@ -149,43 +136,33 @@ TEST(SwfLoadTest, MalformedFilesAreRejectedInBothModes) {
 }
 
 // The LZMA header names a dictionary size of up to 4 GiB. A movie asking for the most must still
-// load, in a process that could not hold such a dictionary. The address-space limit cannot be
-// used under AddressSanitizer, which reserves terabytes for itself.
+// load, in a process that could not hold such a dictionary, also when it declares a 4 GiB body.
 TEST(SwfLoadTest, LzmaMovieAskingForAHugeDictionaryLoadsInLittleMemory) {
     TempFolder folder;
     const SwfBuilder movie = sampleMovie();
-    Bytes bytes = SwfBuilder(movie).build(SwfCompression::Lzma);
-    constexpr std::size_t kDictionarySizeOffset = 8 + 4 + 1; // header, compressed length, lc/lp/pb byte
-    for (std::size_t i = 0; i < 4; ++i)
-        bytes[kDictionarySizeOffset + i] = 0xFF;
-    const std::string path = writeMovie(folder, "huge-dictionary.swf", bytes);
+    const Bytes expected = movie.image();
+    for (const bool claimsFourGigabytes : {false, true}) {
+        SCOPED_TRACE(claimsFourGigabytes ? "declaring 4 GiB" : "declaring its length");
+        Bytes bytes = SwfBuilder(movie).build(SwfCompression::Lzma);
+        constexpr std::size_t kDictionarySizeOffset = 8 + 4 + 1; // header, compressed length, lc/lp/pb byte
+        for (std::size_t i = 0; i < 4; ++i) {
+            bytes[kDictionarySizeOffset + i] = 0xFF;
+            if (claimsFourGigabytes)
+                bytes[4 + i] = 0xFF;
+        }
+        const std::string path = writeMovie(folder, "huge-dictionary.swf", bytes);
 
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.loadImage(path)) << swf.errorText();
-    const Bytes image = imageOf(swf), expected = movie.image();
-    ASSERT_EQ(image.size(), expected.size());
-    EXPECT_TRUE(std::equal(image.begin() + 1, image.end(), expected.begin() + 1)) << "all but the signature letter";
+        SwfExtractor swf;
+        ASSERT_TRUE(swf.loadImage(path)) << swf.errorText();
+        const Bytes image = imageOf(swf);
+        ASSERT_EQ(image.size(), expected.size());
+        EXPECT_TRUE(std::equal(image.begin() + 8, image.end(), expected.begin() + 8)) << "the body decodes whole";
 
-#if !TOVAREL_UNDER_ADDRESS_SANITIZER
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        rlimit limit{};
-        getrlimit(RLIMIT_AS, &limit);
-        long pages = 0;
-        if (std::ifstream statm("/proc/self/statm"); !(statm >> pages))
-            _exit(2);
-        limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (1u << 30);
-        if (setrlimit(RLIMIT_AS, &limit) != 0)
-            _exit(2);
-        SwfExtractor limited;
-        _exit(limited.loadImage(path) ? 0 : 1);
+        const auto status = testing::runWithAddressSpaceLimit(1u << 30, [&] { return SwfExtractor().loadImage(path); });
+        if (status) {
+            EXPECT_EQ(*status, 0) << "loading failed with 1 GiB of address space to spare";
+        }
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "loading failed with 1 GiB of address space to spare";
-#endif
 }
 
 TEST(SwfLoadTest, MissingFilesAndFoldersFailWithTheirReason) {
