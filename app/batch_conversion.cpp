@@ -14,6 +14,7 @@
 
 #include <QProgressBar>
 #include <algorithm>
+#include <optional>
 
 namespace tovarel {
 namespace {
@@ -83,6 +84,7 @@ void MainWindow::convertAll(bool toMp3) {
 }
 
 void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3) {
+    std::optional<Busy> busy(std::in_place, *this);
     emptyOutputList();
     pumpMessages();
     WaitCursor wait;
@@ -91,7 +93,6 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     const int selectedRow = sourceList_->selectedRow();
     const int count = static_cast<int>(files.size());
 
-    setEnabled(false);
     ConvertProgressWindow window(this);
     progressWindow_ = &window;
     window.batchBar()->setRange(0, count);
@@ -127,15 +128,18 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         } else if (!window.cancelled()) {
             setStatus(tr("Failure"));
         }
+        emit batchFileFinished(i + 1);
         pumpMessages();
         if (window.cancelled()) {
-            setStatus(tr("Cancelled"));
+            // A file that was done before Cancel came keeps its outcome; the batch stops after it.
+            if (!converted)
+                setStatus(tr("Cancelled"));
             break;
         }
     }
     progressWindow_ = nullptr;
-    window.close();
-    setEnabled(true);
+    window.finish();
+    busy.reset();
 
     // The file manager opens on the first file the batch's files hold, which tells the user that
     // the batch is over and where its files went.

@@ -74,8 +74,10 @@ MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), settings_(settings) {
     loadResources();
     background_ = renderPicture(menuText(kBackgroundPicture), devicePixelRatioF());
-    for (const CommandPicture& picture : kCommandPictures)
-        IconMenu::setCommandPicture(static_cast<int>(picture.id), renderPicture(menuText(picture.picture), devicePixelRatioF()).toImage());
+    for (const CommandPicture& picture : kCommandPictures) {
+        if (IconMenu::commandIcon(static_cast<int>(picture.id)).isNull())
+            IconMenu::setCommandPicture(static_cast<int>(picture.id), renderPicture(menuText(picture.picture), devicePixelRatioF()).toImage());
+    }
     rememberedFolder_ = settings_.folder();
     setWindowTitle("Tovarel");
     setWindowIcon(QIcon(":/icons/tovarel.svg"));
@@ -185,7 +187,19 @@ void MainWindow::listSorted(SortableListView* list) {
     list->renumber();
 }
 
+MainWindow::Busy::Busy(MainWindow& window) : window_(window) {
+    if (window_.busyDepth_++ == 0)
+        window_.setEnabled(false);
+}
+
+MainWindow::Busy::~Busy() {
+    if (--window_.busyDepth_ == 0)
+        window_.setEnabled(true);
+}
+
 void MainWindow::runCommand(CommandId id) {
+    if (busyDepth_ > 0)
+        return; // the work under way holds the records the command would change
     switch (id) {
     case CommandId::AddFiles: addFiles(); break;
     case CommandId::AddFolder: addFolder(); break;
@@ -243,10 +257,17 @@ void MainWindow::dropEvent(QDropEvent* event) {
             paths << url.toLocalFile();
     }
     event->acceptProposedAction();
-    addDropped(paths);
+    // The adding runs after the drop is answered, so the file manager is not kept waiting.
+    QMetaObject::invokeMethod(this, [this, paths] { addDropped(paths); }, Qt::QueuedConnection);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // While files are added or converted the window is disabled; a close request from the window
+    // system then waits for the work to end (its Cancel is in the progress window).
+    if (busyDepth_ > 0) {
+        event->ignore();
+        return;
+    }
     closeHelp();
     event->accept();
 }

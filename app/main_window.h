@@ -51,8 +51,9 @@ public:
     ConvertProgressWindow* progressWindow() const { return progressWindow_; }
 
 signals:
-    // A batch started converting its `number`th file (1-based).
+    // A batch started converting its `number`th file (1-based), and finished it (its Status set).
     void batchFileStarted(int number);
+    void batchFileFinished(int number);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,6 +62,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Keeps the window disabled while files are added or converted: no input reaches it and no
+    // command runs, also not one already waiting in the event queue. Scopes nest.
+    class Busy {
+    public:
+        explicit Busy(MainWindow& window);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        MainWindow& window_;
+    };
+
     void buildControls();
     void buildShortcuts();
     void showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at);
@@ -104,6 +118,7 @@ private:
     SortableListView* outputList_ = nullptr;
     ConvertProgressWindow* progressWindow_ = nullptr;
     QPixmap background_; // the window's picture, which the buttons take their backgrounds from
+    int busyDepth_ = 0;
 };
 
 } // namespace tovarel

@@ -18,6 +18,8 @@ namespace {
 } // namespace
 
 void MainWindow::refreshOutputList() {
+    if (busyDepth_ > 0)
+        return; // a batch fills the list itself as the selected file converts
     SourceFile* file = selectedSource();
     if (!file)
         return; // nothing selected: the list stays as it is
@@ -62,7 +64,6 @@ void MainWindow::saveOutputAs() {
     const SoundElement* sound = firstSelectedFile();
     if (!sound)
         return;
-    WaitCursor wait;
     const QString path = QString::fromStdString(sound->path);
     const auto chosen = dialogs_.saveSound(this, path);
     if (!chosen)
@@ -73,7 +74,12 @@ void MainWindow::saveOutputAs() {
         return;
     }
     // The prompt has asked before an existing file is replaced.
-    if (!platform::copyReplacing(sound->path, chosen->toStdString()))
+    bool copied = false;
+    {
+        WaitCursor wait;
+        copied = platform::copyReplacing(sound->path, chosen->toStdString());
+    }
+    if (!copied)
         dialogs_.warning(this, tr("Failed to copy file."));
 }
 

@@ -3,6 +3,7 @@
 
 #include "ui/body_drag.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -22,6 +23,20 @@ ProgressWindowBase::ProgressWindowBase(QWidget* owner, int width, int height)
     cancel_->resize(kButtonWidth, kButtonHeight);
     connect(cancel_, &QPushButton::clicked, this, [this] { cancelled_ = true; });
     enableBodyDrag(this);
+}
+
+void ProgressWindowBase::finish() {
+    finishing_ = true;
+    close();
+}
+
+void ProgressWindowBase::closeEvent(QCloseEvent* event) {
+    if (finishing_) {
+        QFrame::closeEvent(event);
+        return;
+    }
+    cancelled_ = true;
+    event->ignore();
 }
 
 void ProgressWindowBase::placeCancel(int y) { cancel_->move((width() - kButtonWidth) / 2, y); }

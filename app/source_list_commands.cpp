@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QSignalBlocker>
 #include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace tovarel {
@@ -83,7 +84,7 @@ bool MainWindow::addFile(const std::string& path) {
 }
 
 void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWindow* window) {
-    setEnabled(false);
+    std::optional<Busy> busy(std::in_place, *this);
     std::unique_ptr<AddProgressWindow> owned;
     if (!window) {
         owned = std::make_unique<AddProgressWindow>(this);
@@ -103,17 +104,17 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWind
         if (window->isCancelled())
             break;
     }
-    window->close();
-    setEnabled(true);
+    window->finish();
+    busy.reset();
     if (!failures.isEmpty())
         dialogs_.warning(this, tr("Failed to load the following files.\n\n%1").arg(failures));
 }
 
 void MainWindow::addFiles() {
-    WaitCursor wait;
     const auto chosen = dialogs_.openMovies(this);
     if (!chosen)
         return;
+    Busy busy(*this);
     std::vector<std::string> paths;
     for (const QString& path : *chosen)
         paths.push_back(path.toStdString());
@@ -125,18 +126,26 @@ void MainWindow::addFolder() {
     const auto folder = dialogs_.chooseFolder(this, rememberedFolder_);
     if (!folder)
         return;
+    Busy busy(*this);
     rememberedFolder_ = *folder;
     settings_.setFolder(rememberedFolder_);
     pumpMessages();
-    WaitCursor wait;
     AddProgressWindow window(this);
     window.label()->setText(tr("Searching files..."));
     window.show();
     pumpMessages();
-    addPaths(searchFolder(folder->toStdString()), &window);
+    std::vector<std::string> found;
+    {
+        WaitCursor wait;
+        found = searchFolder(folder->toStdString());
+    }
+    addPaths(found, &window);
 }
 
 void MainWindow::addDropped(const QStringList& dropped) {
+    if (busyDepth_ > 0)
+        return; // a drop while work runs cannot reach a disabled window; one queued before is dropped
+    Busy busy(*this);
     AddProgressWindow window(this);
     window.label()->setText(tr("Searching files..."));
     window.show();

@@ -80,6 +80,8 @@ SortableListView* makeList(QWidget* parent, std::span<const ListColumn> columns,
 MergeMp3Dialog::MergeMp3Dialog(QWidget* owner, Dialogs& dialogs, std::vector<const SourceFile*> sources, std::function<void()> showHelp)
     : QDialog(owner), dialogs_(dialogs), sources_(std::move(sources)), showHelp_(std::move(showHelp)) {
     setWindowTitle(tr("Merge MP3"));
+    // Modal to its owner only, so that the help it opens can be read beside it.
+    setWindowModality(Qt::WindowModal);
     QFont dialogFont = font();
     dialogFont.setPixelSize(kTextPixels);
     setFont(dialogFont);

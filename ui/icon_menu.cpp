@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 
 namespace tovarel {
@@ -77,10 +78,11 @@ void IconMenu::keyPressEvent(QKeyEvent* event) {
             texts << action->text();
         const int entry = menuCharacterEntry(texts, typed.front());
         if (entry >= 0) {
-            QAction* action = entries[entry];
+            const QPointer<QAction> action = entries[entry];
             if (action->isEnabled()) {
-                hide();
-                action->trigger();
+                close(); // a menu that deletes itself on close goes once control returns here
+                if (action)
+                    action->trigger();
             }
             event->accept();
             return;

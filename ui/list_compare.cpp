@@ -52,29 +52,35 @@ std::optional<std::array<long, Count>> fields(const std::string& text, char sepa
 
 int clampToInt(long value) { return value < -1'000'000'000 ? -1'000'000'000 : value > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(value); }
 
-int compareDashed(const std::string& a, const std::string& b) {
-    const auto x = fields<3>(a, '-'), y = fields<3>(b, '-');
+// A cell that does not hold the fields sorts before every cell that does (two such cells are
+// equal), so that the order stays consistent whatever the cells hold: an FLV row's empty Length
+// cell, "--:--".
+template <std::size_t N, typename Compare>
+int compareFields(const std::string& a, const std::string& b, char separator, Compare compare) {
+    const auto x = fields<N>(a, separator), y = fields<N>(b, separator);
     if (!x || !y)
+        return (x ? 1 : 0) - (y ? 1 : 0);
+    return compare(*x, *y);
+}
+
+int compareDashed(const std::string& a, const std::string& b) {
+    return compareFields<3>(a, b, '-', [](const auto& x, const auto& y) {
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (x[i] != y[i])
+                return clampToInt(x[i] - y[i]);
+        }
         return 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if ((*x)[i] != (*y)[i])
-            return clampToInt((*x)[i] - (*y)[i]);
-    }
-    return 0;
+    });
 }
 
 int compareMinutesSeconds(const std::string& a, const std::string& b) {
-    const auto x = fields<2>(a, ':'), y = fields<2>(b, ':');
-    if (!x || !y)
-        return 0;
-    return clampToInt(((*x)[0] - (*y)[0]) * 60 + ((*x)[1] - (*y)[1]));
+    return compareFields<2>(a, b, ':', [](const auto& x, const auto& y) { return clampToInt((x[0] - y[0]) * 60 + (x[1] - y[1])); });
 }
 
 int compareHoursMinutesSeconds(const std::string& a, const std::string& b) {
-    const auto x = fields<3>(a, ':'), y = fields<3>(b, ':');
-    if (!x || !y)
-        return 0;
-    return clampToInt((((*x)[0] - (*y)[0]) * 60 + ((*x)[1] - (*y)[1])) * 60 + ((*x)[2] - (*y)[2]));
+    return compareFields<3>(a, b, ':', [](const auto& x, const auto& y) {
+        return clampToInt(((x[0] - y[0]) * 60 + (x[1] - y[1])) * 60 + (x[2] - y[2]));
+    });
 }
 
 } // namespace

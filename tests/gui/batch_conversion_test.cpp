@@ -4,9 +4,11 @@
 #include "tests/gui/main_window_fixture.h"
 #include "tests/support/sample_movies.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <filesystem>
 
@@ -29,11 +31,13 @@ TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatus
               put("b-clip.flv", readFile(testDataPath("flv/mp3-mono-22050.flv"))), gone});
     fs::remove(gone); // listed, but gone by the time it converts
     window->sourceList()->sortRows(1, true);
+    window->show();
     QStringList started;
     QObject::connect(window.get(), &MainWindow::batchFileStarted, window.get(), [&](int number) {
         started << window->progressWindow()->batchLabel()->text();
         EXPECT_EQ(window->progressWindow()->batchBar()->value(), number);
         EXPECT_FALSE(window->isEnabled()) << "the window takes no input during a batch";
+        EXPECT_FALSE(window->close()) << "a close request waits for the batch";
     });
 
     window->runCommand(CommandId::ConvertAllToMp3);
@@ -53,6 +57,8 @@ TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatus
     EXPECT_EQ(outputColumn(1), (QStringList{"a-three_001.mp3", "a-three_002.mp3", "a-three_003.mp3"}));
     EXPECT_EQ(outputColumn(2), (QStringList{"MP3", "MP3", "MP3"}));
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a batch ends without a message";
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->close()) << "closing works again afterwards";
 }
 
 TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {
@@ -118,6 +124,52 @@ TEST_F(BatchConversionTest, CancelDuringTheThirdOfFiveFiles) {
     EXPECT_EQ(window->findChildren<ConvertProgressWindow*>().size(), 0) << "the progress window is gone";
     EXPECT_EQ(launcher->shown, QStringList{urlOf(folder.file("1.mp3"))});
     EXPECT_TRUE(window->isEnabled());
+}
+
+TEST_F(BatchConversionTest, ACancelAfterAFileIsDoneKeepsItsOutcome) {
+    std::vector<std::string> movies;
+    for (const char* name : {"1.swf", "2.swf", "3.swf"})
+        movies.push_back(put(name, pcmMovie(0.2)));
+    addFiles(movies);
+    QObject::connect(window.get(), &MainWindow::batchFileFinished, window.get(), [this](int number) {
+        if (number == 2)
+            window->progressWindow()->cancelButton()->click();
+    });
+    window->runCommand(CommandId::ConvertAllToWav);
+    EXPECT_EQ(sourceColumn(2), (QStringList{"1 Sound(s)", "1 Sound(s)", ""})) << "the second file's sound exists and is listed";
+    EXPECT_TRUE(fs::exists(folder.file("2.wav")));
+    EXPECT_FALSE(fs::exists(folder.file("3.wav")));
+}
+
+// Commands already waiting in the event queue when a batch or an add starts must not run inside
+// it: they would free or change the records the work holds.
+TEST_F(BatchConversionTest, CommandsQueuedBeforeWorkStartsDoNotRunInsideIt) {
+    const struct {
+        CommandId queued;
+        CommandId work;
+    } cases[] = {
+        {CommandId::RemoveAll, CommandId::ConvertAllToMp3},
+        {CommandId::Remove, CommandId::ConvertSelectedToWav},
+        {CommandId::RemoveAll, CommandId::AddFolder},
+        {CommandId::ConvertAllToWav, CommandId::ConvertSelectedToMp3},
+    };
+    const std::vector<std::string> movies = {put("tree/a.swf", mp3Movie(2)), put("tree/b.swf", pcmMovie(0.2))};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.queued));
+        window->runCommand(CommandId::RemoveAll);
+        addFiles(movies);
+        selectSource("a.swf");
+        dialogs.folders.push_back(QString::fromStdString(folder.file("tree/")));
+        dialogs.messages.clear();
+        QTimer::singleShot(0, window.get(), [this, queued = c.queued] { window->runCommand(queued); });
+        window->runCommand(c.work);
+        EXPECT_EQ(window->sourceList()->rowCount(), 2) << "the queued command did not run";
+        EXPECT_TRUE(dialogs.messages.isEmpty());
+        if (c.work == CommandId::ConvertSelectedToMp3) {
+            EXPECT_EQ(statusOf("b.swf"), "") << "no second batch inside the first";
+        }
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -175,10 +176,12 @@ TEST_F(MainWindowShellTest, FirstRunIsTakenOnceUnlessItCannotBeStored) {
     // Settings below a plain file cannot be stored: help opens at every start then.
     ASSERT_TRUE(writeFile(home.file("plain"), {1}));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(home.file("plain/settings")));
+    const auto restore = qScopeGuard([this] {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settingsFolder.folder().path()));
+    });
     EXPECT_TRUE(settings.takeFirstRun());
     EXPECT_TRUE(settings.takeFirstRun());
     EXPECT_EQ(settings.folder(), "") << "an unreadable folder setting keeps its default";
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(settingsFolder.folder().path()));
 }
 
 TEST_F(MainWindowShellTest, Screenshot) {

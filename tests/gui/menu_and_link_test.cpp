@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QPointer>
 #include <QStyleOptionMenuItem>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -108,6 +109,16 @@ TEST(IconMenuTest, ATypedAccessKeyRunsTheFirstMatchingEntryAtOnce) {
     QTest::keyClick(&menu, Qt::Key_L);
     EXPECT_EQ(played + removed, 1) << "a disabled entry does not run";
     menu.hide();
+
+    // A menu that deletes itself on close is gone after an access key ran its entry.
+    QPointer<IconMenu> transient = new IconMenu;
+    transient->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(transient->addEntry("&Play", 1), &QAction::triggered, [&] { ++played; });
+    transient->popup(QPoint(10, 10));
+    QTest::keyClick(transient.data(), Qt::Key_P);
+    EXPECT_EQ(played, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(transient.isNull());
 }
 
 TEST(HyperlinkRulesTest, ColoursUnderlinesAndFailureTexts) {
@@ -138,6 +149,11 @@ protected:
         QEvent event(QEvent::Leave);
         QApplication::sendEvent(&widget, &event);
     }
+    // The timer looks every 100 ms; a busy machine may take longer.
+    static void waitForHoverEnd(const HyperlinkLabel& link) {
+        for (int i = 0; i < 200 && link.isHovering(); ++i)
+            QTest::qWait(10);
+    }
     testing::RecordingLauncher launcher;
 };
 
@@ -166,7 +182,7 @@ TEST_F(HyperlinkLabelTest, UnderlineModesAndHover) {
     EXPECT_EQ(link.currentColor(), QColor(255, 0, 0));
     leave(link);
     EXPECT_TRUE(link.isHovering()) << "the hover ends at the next look of the timer";
-    QTest::qWait(250);
+    waitForHoverEnd(link);
     EXPECT_FALSE(link.isHovering());
     EXPECT_FALSE(link.isUnderlined());
 
@@ -174,7 +190,8 @@ TEST_F(HyperlinkLabelTest, UnderlineModesAndHover) {
     EXPECT_TRUE(link.isUnderlined());
     enter(link);
     leave(link);
-    QTest::qWait(250);
+    waitForHoverEnd(link);
+    EXPECT_FALSE(link.isHovering());
     EXPECT_TRUE(link.isUnderlined()) << "mode 1 stays underlined after the pointer leaves";
 
     link.setUnderline(UnderlineMode::Never);

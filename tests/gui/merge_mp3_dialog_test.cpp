@@ -255,8 +255,9 @@ TEST_F(MergeMp3DialogTest, PlayingUsesTheFirstSelectedRow) {
 TEST_F(MergeMp3DialogTest, TheMainWindowOpensItOverItsFiles) {
     int sources = -1;
     QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<MergeMp3Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+        auto* dialog = window->findChild<MergeMp3Dialog*>();
+        if (!dialog)
+            return; // the expectation below fails; nothing modal is left open
         sources = dialog->sourcePane()->rowCount();
         selectSources(*dialog, {0, 1});
         dialog->addMp3(false);

@@ -85,7 +85,19 @@ TEST(AddProgressWindowTest, CancelOnlyRaisesTheFlag) {
     window.cancelButton()->click();
     EXPECT_TRUE(window.isCancelled());
     EXPECT_TRUE(window.isVisible());
-    window.close();
+    window.finish();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// Closed by the window system (its close button, a keyboard shortcut), the window would take its
+// Cancel button with it and leave the main window disabled: the request cancels instead.
+TEST(AddProgressWindowTest, ACloseRequestCancelsAndTheWindowStays) {
+    AddProgressWindow window(nullptr);
+    window.show();
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isCancelled());
+    EXPECT_TRUE(window.isVisible());
+    window.finish();
     EXPECT_FALSE(window.isVisible());
 }
 

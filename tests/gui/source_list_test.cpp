@@ -5,6 +5,9 @@
 #include "tests/support/flv_audio_tags.h"
 #include "tests/support/sample_movies.h"
 
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPushButton>
 #include <QUrl>
 #include <filesystem>
@@ -120,6 +123,37 @@ TEST_F(SourceListTest, DropsFollowLinkChainsAndSkipWhatIsNoMovie) {
     EXPECT_EQ(sourceColumn(1), (QStringList{"m.swf", "f.swf"})) << "the link chain reaches m.swf, which is then listed once";
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "dropped things that are no movies are skipped silently";
     EXPECT_EQ(window->findChildren<AddProgressWindow*>().size(), 0) << "the progress window is gone";
+}
+
+// A drop is answered at once; the files are added afterwards, with the window busy meanwhile.
+TEST_F(SourceListTest, DroppedFilesAreAddedAfterTheDropIsAnswered) {
+    const std::string movie = put("dropped.swf", pcmMovie(0.1));
+    window->show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(movie)), QUrl("https://example.org/not-a-file.swf")});
+    QDropEvent drop(QPointF(300, 150), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(window.get())->event(&drop); // as the window system delivers it
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(window->sourceList()->rowCount(), 0) << "nothing is added inside the drop";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sourceColumn(1), QStringList{"dropped.swf"}) << "remote addresses are not files";
+    window->hide();
+}
+
+// Cancel must work in the progress window of every way of adding.
+TEST_F(SourceListTest, CancelWorksWhileAFolderIsAdded) {
+    for (int i = 0; i < 6; ++i)
+        put("many/" + std::to_string(i) + ".swf", pcmMovie(0.1));
+    QObject::connect(window->sourceList()->model(), &QAbstractItemModel::rowsInserted, window.get(), [this] {
+        if (window->sourceList()->rowCount() == 2) {
+            auto* progress = window->findChild<AddProgressWindow*>();
+            EXPECT_TRUE(progress->cancelButton()->isEnabled()) << "the main window's busy state must not disable it";
+            progress->cancelButton()->click();
+        }
+    });
+    dialogs.folders.push_back(QString::fromStdString(folder.file("many/")));
+    window->runCommand(CommandId::AddFolder);
+    EXPECT_EQ(window->sourceList()->rowCount(), 2);
 }
 
 TEST_F(SourceListTest, RemoveRenumbersTheRowsBelowAndEmptiesTheOutputList) {
