@@ -266,6 +266,7 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
         for (const auto& entry : std::filesystem::directory_iterator(*shared))
             if (entry.path().extension() == ".flv")
                 files.push_back(entry.path());
+    const bool withShared = sharedFixturesFolder().has_value();
     int converted = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
@@ -290,7 +291,8 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
             EXPECT_EQ(work.entries(), expected);
         }
     }
-    EXPECT_GE(converted, 40);
+    // Our own clips give 34 conversions; the shared ones add more.
+    EXPECT_GE(converted, withShared ? 40 : 30);
 }
 
 } // namespace

@@ -93,10 +93,12 @@ protected:
 
 TEST_F(HostileFilesTest, TruncatedAndBitFlippedFixtures) {
     Tally tally;
+    int planned = 0;
     std::mt19937 random(2026);
     for (const fs::path& file : fixtureFiles()) {
         SCOPED_TRACE(file.filename().string());
         Bytes original = readFile(file.string());
+        planned += kCuts + (original.empty() ? 0 : kFlips);
         if (original.size() > kLongestPrefix)
             original.resize(kLongestPrefix);
         const std::string extension = file.extension().string();
@@ -120,7 +122,12 @@ TEST_F(HostileFilesTest, TruncatedAndBitFlippedFixtures) {
     std::printf("[ measured ] %d damaged files tried, %d converted, 0 crashes, %d leftovers\n", tally.tried,
                 tally.converted, tally.leftovers);
     EXPECT_EQ(tally.leftovers, 0);
-    EXPECT_GT(tally.tried, 500);
+    // Every file is damaged every way, and the shared movies, when they sit beside the source,
+    // are among them.
+    EXPECT_EQ(tally.tried, planned);
+    if (sharedFixturesFolder()) {
+        EXPECT_GT(tally.tried, 500);
+    }
 }
 
 // A full disk at any point of a real conversion fails it and leaves nothing.
