@@ -10,6 +10,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace tovarel {
 namespace {
@@ -70,25 +71,25 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
     return TranscodeOutcome::Cancelled;
 }
 
-} // namespace
+// The decoding source of a file, opened; `failure` says why there is none.
+struct OpenedSource {
+    std::unique_ptr<AudioSource> source;
+    TranscodeOutcome failure = TranscodeOutcome::Done;
+};
 
-Mp3Settings mp3SettingsFor(int sourceRate, int channels) {
-    const bool stereo = channels == 2;
-    for (const RateRow& row : kMp3Rates) {
-        if (sourceRate <= row.upToRate)
-            return {row.outputRate, stereo ? row.stereoKbps : row.monoKbps, stereo ? kJointStereoMode : kMonoMode};
+OpenedSource openSource(const std::string& sourcePath) {
+    OpenedSource opened{createAudioSource()};
+    if (!opened.source) {
+        opened.failure = TranscodeOutcome::LibraryUnavailable;
+    } else if (!opened.source->open(sourcePath, 0)) {
+        opened.source.reset();
+        opened.failure = TranscodeOutcome::SourceUnreadable;
     }
-    return {44100, stereo ? 128 : 96, stereo ? kJointStereoMode : kMonoMode};
+    return opened;
 }
 
-TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
-                                Progress& progress) {
-    const std::unique_ptr<AudioSource> opened = createAudioSource();
-    if (!opened)
-        return TranscodeOutcome::LibraryUnavailable;
-    AudioSource& source = *opened;
-    if (!source.open(sourcePath, 0))
-        return TranscodeOutcome::SourceUnreadable;
+// Encodes an open, unread source into a new MP3 file; a failure removes the file.
+TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, int* outSampleRate, Progress& progress) {
     progress.beginPhase(source.getLength(), kConvertingToMp3);
     progress.pump();
 
@@ -116,7 +117,6 @@ TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string
     // The last frames are written at close, so a full disk can show only here.
     if (!sink.close() && outcome == TranscodeOutcome::Done)
         outcome = TranscodeOutcome::WriteFailed;
-    source.close();
     if (outcome != TranscodeOutcome::Done) {
         platform::removeFile(targetPath);
         return outcome;
@@ -126,13 +126,8 @@ TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string
     return outcome;
 }
 
-TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
-    const std::unique_ptr<AudioSource> opened = createAudioSource();
-    if (!opened)
-        return TranscodeOutcome::LibraryUnavailable;
-    AudioSource& source = *opened;
-    if (!source.open(sourcePath, 0))
-        return TranscodeOutcome::SourceUnreadable;
+// Writes an open, unread source into a new 16-bit WAV file; a failure removes the file.
+TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, Progress& progress) {
     progress.beginPhase(source.getLength(), kConvertingToWav);
     progress.pump();
 
@@ -144,7 +139,6 @@ TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string
         pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
             return writer.write(left, right, count) ? TranscodeOutcome::Done : TranscodeOutcome::WriteFailed;
         });
-    source.close();
     if (!writer.close() && outcome == TranscodeOutcome::Done)
         outcome = TranscodeOutcome::WriteFailed;
     if (outcome != TranscodeOutcome::Done)
@@ -152,14 +146,41 @@ TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string
     return outcome;
 }
 
+} // namespace
+
+Mp3Settings mp3SettingsFor(int sourceRate, int channels) {
+    const bool stereo = channels == 2;
+    for (const RateRow& row : kMp3Rates) {
+        if (sourceRate <= row.upToRate)
+            return {row.outputRate, stereo ? row.stereoKbps : row.monoKbps, stereo ? kJointStereoMode : kMonoMode};
+    }
+    return {44100, stereo ? 128 : 96, stereo ? kJointStereoMode : kMonoMode};
+}
+
+TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
+                                Progress& progress) {
+    const OpenedSource opened = openSource(sourcePath);
+    return opened.source ? encodeMp3(*opened.source, targetPath, outSampleRate, progress) : opened.failure;
+}
+
+TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress) {
+    const OpenedSource opened = openSource(sourcePath);
+    return opened.source ? encodeWav(*opened.source, targetPath, progress) : opened.failure;
+}
+
 TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
                                      const std::function<std::string()>& nextName, std::string& target,
                                      int* outSampleRate, Progress& progress) {
+    // The source is opened once (opening counts its length, a walk over the whole file); a name
+    // taken meanwhile only costs another name, since nothing was read before the target existed.
+    const OpenedSource opened = openSource(sourcePath);
+    if (!opened.source)
+        return opened.failure;
     TranscodeOutcome outcome = TranscodeOutcome::TargetNotCreated;
     for (int attempt = 0; attempt < kOutputClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
         target = nextName();
-        outcome = toMp3 ? transcodeToMp3(sourcePath, target, outSampleRate, progress)
-                        : transcodeToWav(sourcePath, target, progress);
+        outcome = toMp3 ? encodeMp3(*opened.source, target, outSampleRate, progress)
+                        : encodeWav(*opened.source, target, progress);
         if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(target))
             break; // the folder refuses new files: another name cannot help
     }

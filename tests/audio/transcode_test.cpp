@@ -159,5 +159,30 @@ TEST_F(PipelineTest, UnreadableSourcesAndTakenTargets) {
     EXPECT_EQ(testing::readFile(taken), testing::Bytes{7}) << "an existing file is never replaced";
 }
 
+// A name another program took first is passed over: the conversion goes to the next free name,
+// whole (the same bytes as a conversion that found its name free), and the taken file keeps
+// its bytes.
+TEST_F(PipelineTest, ANameTakenFirstIsPassedOver) {
+    const std::string source = wav("ok.wav", 11025, 1, 0.5);
+    for (const bool toMp3 : {true, false}) {
+        SCOPED_TRACE(toMp3);
+        const std::string extension = toMp3 ? ".mp3" : ".wav";
+        const std::string taken = folder.file("raced" + extension);
+        const std::string free = folder.file("raced_1" + extension);
+        ASSERT_TRUE(testing::writeFile(taken, {7}));
+        std::vector<std::string> names = {taken, free};
+        std::size_t asked = 0;
+        std::string target;
+        testing::NullProgressForTests progress;
+        EXPECT_EQ(transcodeToFreeName(source, toMp3, [&] { return names.at(asked++); }, target, nullptr, progress),
+                  TranscodeOutcome::Done);
+        EXPECT_EQ(target, free);
+        EXPECT_EQ(testing::readFile(taken), testing::Bytes{7});
+        const std::string direct = folder.file("direct" + extension);
+        ASSERT_TRUE(toMp3 ? convertToMp3(source, direct, nullptr, progress) : convertToWav(source, direct, progress));
+        EXPECT_EQ(testing::readFile(free), testing::readFile(direct)) << "nothing lost to the first try";
+    }
+}
+
 } // namespace
 } // namespace tovarel
