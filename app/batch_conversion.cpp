@@ -10,6 +10,7 @@
 #include "platform/path.h"
 #include "swf/swf_extractor.h"
 #include "tools/shell.h"
+#include "ui/qt_text.h"
 #include "ui/sortable_list_view.h"
 
 #include <QProgressBar>
@@ -103,7 +104,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         SourceFile& file = *files[static_cast<std::size_t>(i)];
         const auto setStatus = [&](const QString& text) { sourceList_->setCellText(file.row, kStatusColumn, text); };
         setStatus(tr("Converting"));
-        window.setBatchFile(i + 1, count, QString::fromStdString(std::string(platform::fileNamePart(file.path))));
+        window.setBatchFile(i + 1, count, toQString(platform::fileNamePart(file.path)));
         pumpMessages();
         emit batchFileStarted(i + 1);
 

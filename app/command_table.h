@@ -96,7 +96,7 @@ inline constexpr std::array kAccelerators = {
 };
 
 // A command button of the main window: caption, tooltip, place (x, y, width, height in pixels).
-struct ButtonSpec {
+struct ButtonPlace {
     CommandId id;
     std::string_view caption;
     std::string_view tooltip;
@@ -104,19 +104,19 @@ struct ButtonSpec {
     std::string_view picture = {}; // built-in picture of a caption button
 };
 inline constexpr std::array kCommandButtons = {
-    ButtonSpec{CommandId::AddFiles, "&Add Files", "Add SWF/FLV files", 15, 59, 109, 27},
-    ButtonSpec{CommandId::AddFolder, "Add &Folder", "Search SWF/FLV files from a folder and add them", 15, 104, 109, 27},
-    ButtonSpec{CommandId::RemoveAll, "&Remove All", "Remove all files", 15, 150, 109, 27},
-    ButtonSpec{CommandId::ConvertAllToMp3, "Convert to &MP3", "Convert all files to MP3", 15, 195, 109, 27},
-    ButtonSpec{CommandId::ConvertAllToWav, "Convert to &WAV", "Convert all files to WAV", 15, 241, 109, 27},
-    ButtonSpec{CommandId::MergeMp3, "Mer&ge MP3", "Merge multiple converted MP3 files into single one", 15, 286, 109, 27},
+    ButtonPlace{CommandId::AddFiles, "&Add Files", "Add SWF/FLV files", 15, 59, 109, 27},
+    ButtonPlace{CommandId::AddFolder, "Add &Folder", "Search SWF/FLV files from a folder and add them", 15, 104, 109, 27},
+    ButtonPlace{CommandId::RemoveAll, "&Remove All", "Remove all files", 15, 150, 109, 27},
+    ButtonPlace{CommandId::ConvertAllToMp3, "Convert to &MP3", "Convert all files to MP3", 15, 195, 109, 27},
+    ButtonPlace{CommandId::ConvertAllToWav, "Convert to &WAV", "Convert all files to WAV", 15, 241, 109, 27},
+    ButtonPlace{CommandId::MergeMp3, "Mer&ge MP3", "Merge multiple converted MP3 files into single one", 15, 286, 109, 27},
 };
 inline constexpr std::array kWindowButtons = {
-    ButtonSpec{CommandId::HelpButton, "", "Help", 545, 5, 21, 21, ":/artwork/caption-help.svg"},
-    ButtonSpec{CommandId::Minimize, "", "Minimize", 569, 5, 21, 21, ":/artwork/caption-minimize.svg"},
-    ButtonSpec{CommandId::Close, "", "Close", 593, 5, 21, 21, ":/artwork/caption-close.svg"},
+    ButtonPlace{CommandId::HelpButton, "", "Help", 545, 5, 21, 21, ":/artwork/caption-help.svg"},
+    ButtonPlace{CommandId::Minimize, "", "Minimize", 569, 5, 21, 21, ":/artwork/caption-minimize.svg"},
+    ButtonPlace{CommandId::Close, "", "Close", 593, 5, 21, 21, ":/artwork/caption-close.svg"},
 };
-inline constexpr ButtonSpec kHomepageButton{CommandId::Homepage, "quenvia.example", "Visit Tovarel Homepage", 14, 497, 113, 20};
+inline constexpr ButtonPlace kHomepageButton{CommandId::Homepage, "quenvia.example", "Visit Tovarel Homepage", 14, 497, 113, 20};
 
 // The faces of the command buttons and the window's background picture.
 inline constexpr std::string_view kButtonFace = ":/artwork/button-normal.svg";

@@ -1,6 +1,8 @@
 // The window a batch conversion shows.
 #include "app/convert_progress_window.h"
 
+#include "ui/qt_text.h"
+
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -36,7 +38,7 @@ ConvertProgressWindow::ConvertProgressWindow(QWidget* owner)
     placeCancel(104);
 }
 
-void ConvertProgressWindow::setStatus(std::string_view text) { statusLabel_->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size()))); }
+void ConvertProgressWindow::setStatus(std::string_view text) { statusLabel_->setText(toQString(text)); }
 
 void ConvertProgressWindow::resetPhase() { phaseBar_->setValue(0); }
 

@@ -10,6 +10,7 @@
 #include "tools/merge_mp3_dialog.h"
 #include "ui/body_drag.h"
 #include "ui/icon_menu.h"
+#include "ui/qt_text.h"
 #include "ui/skin_button.h"
 #include "ui/sortable_list_view.h"
 
@@ -66,17 +67,15 @@ SortableListView* makeList(QWidget* parent, std::span<const ListColumn> columns,
     return list;
 }
 
-QString menuText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), dialogs_(dialogs), settings_(settings) {
     loadResources();
-    background_ = renderPicture(menuText(kBackgroundPicture), devicePixelRatioF());
+    background_ = renderPicture(toQString(kBackgroundPicture), devicePixelRatioF());
     for (const CommandPicture& picture : kCommandPictures) {
         if (IconMenu::commandIcon(static_cast<int>(picture.id)).isNull())
-            IconMenu::setCommandPicture(static_cast<int>(picture.id), renderPicture(menuText(picture.picture), devicePixelRatioF()).toImage());
+            IconMenu::setCommandPicture(static_cast<int>(picture.id), renderPicture(toQString(picture.picture), devicePixelRatioF()).toImage());
     }
     rememberedFolder_ = settings_.folder();
     setWindowTitle("Tovarel");
@@ -116,28 +115,28 @@ void MainWindow::buildControls() {
     QFont buttonFont = font();
     buttonFont.setPixelSize(kButtonTextPixels);
     buttonFont.setBold(true);
-    const auto makeButton = [this](const ButtonSpec& spec) {
-        auto* button = new SkinButton(menuText(spec.caption), this);
-        button->setGeometry(spec.x, spec.y, spec.width, spec.height);
-        button->setToolTip(menuText(spec.tooltip));
-        button->setObjectName(QString("command%1").arg(static_cast<int>(spec.id)));
+    const auto makeButton = [this](const ButtonPlace& place) {
+        auto* button = new SkinButton(toQString(place.caption), this);
+        button->setGeometry(place.x, place.y, place.width, place.height);
+        button->setToolTip(toQString(place.tooltip));
+        button->setObjectName(QString("command%1").arg(static_cast<int>(place.id)));
         button->setCursor(Qt::PointingHandCursor);
         button->setBackgroundImage(&background_);
-        connect(button, &QAbstractButton::clicked, this, [this, id = spec.id] { runCommand(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, id = place.id] { runCommand(id); });
         return button;
     };
-    for (const ButtonSpec& spec : kCommandButtons) {
-        SkinButton* button = makeButton(spec);
+    for (const ButtonPlace& place : kCommandButtons) {
+        SkinButton* button = makeButton(place);
         button->setTextFont(buttonFont);
         button->setTextColors(kCommandTextColor, kCommandTextColor);
         button->setTextOffset(0, -1);
         button->setDrawBorder(false);
-        button->setBitmaps(menuText(kButtonFace), menuText(kButtonFaceHover), true); // 108 × 26 faces: 109 × 27 buttons
+        button->setBitmaps(toQString(kButtonFace), toQString(kButtonFaceHover), true); // 108 × 26 faces: 109 × 27 buttons
     }
-    for (const ButtonSpec& spec : kWindowButtons) {
-        SkinButton* button = makeButton(spec);
+    for (const ButtonPlace& place : kWindowButtons) {
+        SkinButton* button = makeButton(place);
         button->setDrawText(false);
-        button->setIcons(menuText(spec.picture), QString(), false);
+        button->setIcons(toQString(place.picture), QString(), false);
     }
     SkinButton* homepage = makeButton(kHomepageButton);
     QFont linkFont = buttonFont;
@@ -150,7 +149,7 @@ void MainWindow::buildControls() {
 
 void MainWindow::buildShortcuts() {
     for (const Accelerator& accelerator : kAccelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(menuText(accelerator.keys)), this);
+        auto* shortcut = new QShortcut(QKeySequence(toQString(accelerator.keys)), this);
         shortcut->setContext(Qt::WindowShortcut); // whichever control has the focus
         connect(shortcut, &QShortcut::activated, this, [this, id = accelerator.id] { runCommand(id); });
     }
@@ -170,7 +169,7 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addEntry(menuText(entry.text), static_cast<int>(entry.id));
+        QAction* action = menu->addEntry(toQString(entry.text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
         action->setData(static_cast<int>(entry.id));
         connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });

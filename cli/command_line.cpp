@@ -22,7 +22,7 @@ constexpr std::array kCommands = {
 };
 
 // An option: its name, whether it takes a value, the commands that accept it, and what it sets.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     bool takesValue;
     bool forInfo;
@@ -32,19 +32,19 @@ struct OptionSpec {
 };
 
 constexpr std::array kOptions = {
-    OptionSpec{"--json", false, true, true,
+    OptionRule{"--json", false, true, true,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.json = true;
                    return std::nullopt;
                }},
-    OptionSpec{"--to", true, false, true,
+    OptionRule{"--to", true, false, true,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value != "mp3" && value != "wav")
                        return "--to takes mp3 or wav, not '" + value + "'";
                    o.toMp3 = value == "mp3";
                    return std::nullopt;
                }},
-    OptionSpec{"--jobs", true, false, true,
+    OptionRule{"--jobs", true, false, true,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    char* end = nullptr;
                    const long jobs = std::strtol(value.c_str(), &end, 10);
@@ -53,12 +53,12 @@ constexpr std::array kOptions = {
                    o.jobs = static_cast<std::size_t>(jobs);
                    return std::nullopt;
                }},
-    OptionSpec{"--quiet", false, false, true,
+    OptionRule{"--quiet", false, false, true,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.quiet = true;
                    return std::nullopt;
                }},
-    OptionSpec{"--out", true, false, true,
+    OptionRule{"--out", true, false, true,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
                        return std::string("--out takes a folder");
@@ -133,18 +133,18 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         // "--to=wav" and "--to wav" alike.
         const std::size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& candidate : kOptions) {
+        const OptionRule* option = nullptr;
+        for (const OptionRule& candidate : kOptions) {
             const bool accepted = options.command == Command::Info ? candidate.forInfo : candidate.forConvert;
             if (candidate.name == name && accepted)
-                spec = &candidate;
+                option = &candidate;
         }
-        if (!spec) {
+        if (!option) {
             parsed.error = "unknown option '" + name + "'";
             return parsed;
         }
         std::string value;
-        if (spec->takesValue) {
+        if (option->takesValue) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {
@@ -157,7 +157,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             parsed.error = name + " takes no value";
             return parsed;
         }
-        if (const auto error = spec->apply(options, value)) {
+        if (const auto error = option->apply(options, value)) {
             parsed.error = *error;
             return parsed;
         }

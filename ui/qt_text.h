@@ -3,9 +3,12 @@
 
 #include <QStringList>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tovarel {
+
+inline QString toQString(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 inline QStringList toQStringList(const std::vector<std::string>& texts) {
     QStringList list;

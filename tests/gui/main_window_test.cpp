@@ -79,14 +79,14 @@ TEST_F(MainWindowShellTest, ControlsSitAtTheirPlacesWithTheirTexts) {
     EXPECT_EQ(window->outputList()->geometry(), QRect(138, 291, 480, 226));
     EXPECT_EQ(window->sourceList()->columnCount(), 9);
     EXPECT_EQ(window->outputList()->columnCount(), 8);
-    for (const auto* specs : {kCommandButtons.data(), kWindowButtons.data()}) {
-        const std::size_t count = specs == kCommandButtons.data() ? kCommandButtons.size() : kWindowButtons.size();
+    for (const auto* places : {kCommandButtons.data(), kWindowButtons.data()}) {
+        const std::size_t count = places == kCommandButtons.data() ? kCommandButtons.size() : kWindowButtons.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const ButtonSpec& spec = specs[i];
-            const auto* button = window->findChild<QAbstractButton*>(QString("command%1").arg(static_cast<int>(spec.id)));
-            ASSERT_NE(button, nullptr) << spec.tooltip;
-            EXPECT_EQ(button->geometry(), QRect(spec.x, spec.y, spec.width, spec.height)) << spec.tooltip;
-            EXPECT_EQ(button->toolTip().toStdString(), spec.tooltip);
+            const ButtonPlace& place = places[i];
+            const auto* button = window->findChild<QAbstractButton*>(QString("command%1").arg(static_cast<int>(place.id)));
+            ASSERT_NE(button, nullptr) << place.tooltip;
+            EXPECT_EQ(button->geometry(), QRect(place.x, place.y, place.width, place.height)) << place.tooltip;
+            EXPECT_EQ(button->toolTip().toStdString(), place.tooltip);
         }
     }
     EXPECT_EQ(ApplicationStyle().styleHint(QStyle::SH_ToolTip_WakeUpDelay), 300) << "tooltips appear after 300 ms";
