@@ -10,7 +10,7 @@ namespace tovarel {
 
 class HyperlinkLabel;
 
-inline constexpr const char* kVersionLine = "Tovarel v3.0 build 569";
+inline constexpr const char* kVersionLine = "Tovarel v" TOVAREL_RELEASE " build " TOVAREL_BUILD;
 
 class AboutWindow final : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "app/convert_progress_window.h"
 #include "tools/dialogs.h"
 #include "app/list_cells.h"
+#include "core/display_format.h"
 #include "app/main_window.h"
 #include "tools/wait_cursor.h"
 #include "flv/flv_extractor.h"
@@ -22,18 +23,6 @@ namespace {
 
 constexpr int kStatusColumn = 2;
 
-SoundElement flvSound(const FlvExtractor& clip, bool toMp3) {
-    SoundElement sound;
-    sound.channels = static_cast<std::int16_t>(clip.channels());
-    sound.bitsPerSample = static_cast<std::uint16_t>(clip.bitsPerSample());
-    sound.sampleRate = static_cast<std::uint32_t>(clip.sampleRate());
-    sound.sampleCount = clip.sampleCount();
-    sound.isMp3 = toMp3 ? 1 : 0;
-    sound.path = clip.outputPath();
-    sound.written = 1;
-    return sound;
-}
-
 // Deletes the files of an earlier conversion; a file already gone is no obstacle.
 void forgetEarlierOutputs(SourceFile& file) {
     for (const SoundElement& sound : file.sounds) {
@@ -45,23 +34,13 @@ void forgetEarlierOutputs(SourceFile& file) {
 
 } // namespace
 
-int MainWindow::rowOf(const SourceFile* file) const {
-    for (int row = 0; row < sourceList_->rowCount(); ++row) {
-        if (sourceList_->rowData(row) == file)
-            return row;
-    }
-    return -1;
-}
-
 void MainWindow::convertSelected(bool toMp3) {
     const int row = sourceList_->selectedRow();
     if (row < 0) {
         dialogs_.information(this, tr("You should select a file first."));
         return;
     }
-    auto* file = static_cast<SourceFile*>(sourceList_->rowData(row));
-    file->row = row;
-    convertBatch({file}, toMp3);
+    convertBatch({static_cast<SourceFile*>(sourceList_->rowData(row))}, toMp3);
 }
 
 void MainWindow::convertAll(bool toMp3) {
@@ -69,15 +48,10 @@ void MainWindow::convertAll(bool toMp3) {
         dialogs_.information(this, tr("There aren't files in list."));
         return;
     }
+    // In the order of adding, whatever order the list shows.
     std::vector<SourceFile*> files;
-    {
-        WaitCursor wait;
-        for (int row = 0; row < sourceList_->rowCount(); ++row)
-            static_cast<SourceFile*>(sourceList_->rowData(row))->row = row;
-        // In the order of adding, whatever order the list shows.
-        for (const auto& file : sourceFiles_)
-            files.push_back(file.get());
-    }
+    for (const auto& file : sourceFiles_)
+        files.push_back(file.get());
     convertBatch(files, toMp3);
     if (sourceList_->selectedRow() < 0)
         sourceList_->selectRow(0); // shows row 0's sounds below
@@ -89,6 +63,9 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     emptyOutputList();
     pumpMessages();
     WaitCursor wait;
+    // Rows move with sorting and removal; each file learns where it stands now.
+    for (int row = 0; row < sourceList_->rowCount(); ++row)
+        static_cast<SourceFile*>(sourceList_->rowData(row))->row = row;
     SwfExtractor swf;
     FlvExtractor flv;
     const int selectedRow = sourceList_->selectedRow();
@@ -96,7 +73,6 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
 
     ConvertProgressWindow window(this);
     progressWindow_ = &window;
-    window.batchBar()->setRange(0, count);
     window.show();
     pumpMessages();
 
@@ -117,10 +93,10 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         } else {
             converted = flv.extract(file.path, toMp3, window);
             if (converted)
-                file.sounds.push_back(flvSound(flv, toMp3));
+                file.sounds.push_back(flv.element());
         }
         if (converted) {
-            setStatus(QString::fromStdString(soundCountStatus(file.sounds.size())));
+            setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())));
             if (file.row == selectedRow) {
                 currentSource_ = &file;
                 for (const SoundElement& sound : file.sounds)

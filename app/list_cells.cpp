@@ -32,10 +32,8 @@ std::vector<std::string> soundRowCells(int row, const SoundElement& sound) {
             formatLength(sound.sampleCount, sound.sampleRate),
             std::to_string(sound.bitsPerSample),
             formatKilohertz(sound.sampleRate),
-            sound.channels == 1 ? "Mono" : "Stereo",
+            std::string(formatChannels(sound.channels)),
             sound.path};
 }
-
-std::string soundCountStatus(std::size_t count) { return std::to_string(count) + " Sound(s)"; }
 
 } // namespace tovarel

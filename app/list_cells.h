@@ -18,7 +18,4 @@ std::vector<std::string> flvRowCells(int row, const std::string& path, std::uint
 // Output list columns: No., File, Format, Length, Bits, Freq., Ch., Path.
 std::vector<std::string> soundRowCells(int row, const SoundElement& sound);
 
-// "%d Sound(s)", as the Status column shows a conversion's outcome.
-std::string soundCountStatus(std::size_t count);
-
 } // namespace tovarel

@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/settings.h"
 #include "audio/audio_library.h"
+#include "ui/qt_text.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
     case tovarel::AudioLibraryStart::WrongVersion: return 1; // silently, as the library check says
     case tovarel::AudioLibraryStart::Failed:
         QMessageBox::critical(nullptr, QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName(),
-                              QString::fromUtf8(tovarel::kAudioLibraryFailureText.data()));
+                              tovarel::toQString(tovarel::kAudioLibraryFailureText));
         return 1;
     }
 

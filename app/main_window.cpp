@@ -57,16 +57,6 @@ const QRect kOutputListPlace(138, 291, 480, 226);
 constexpr int kButtonTextPixels = 11;
 constexpr int kDialogTextPixels = 11;
 
-SortableListView* makeList(QWidget* parent, std::span<const ListColumn> columns, const QRect& place,
-                           QAbstractItemView::SelectionMode selection) {
-    auto* list = new SortableListView(parent);
-    list->setGeometry(place);
-    list->setColumns(columns);
-    list->setSelectionMode(selection);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    return list;
-}
-
 } // namespace
 
 MainWindow::MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent)
@@ -100,13 +90,16 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::buildControls() {
-    sourceList_ = makeList(this, kSourceColumns, kSourceListPlace, QAbstractItemView::SingleSelection);
-    outputList_ = makeList(this, kOutputColumns, kOutputListPlace, QAbstractItemView::ExtendedSelection);
+    sourceList_ = makeSortableList(this, kSourceColumns, kSourceListPlace, QAbstractItemView::SingleSelection);
+    outputList_ = makeSortableList(this, kOutputColumns, kOutputListPlace, QAbstractItemView::ExtendedSelection);
+    for (SortableListView* list : {sourceList_, outputList_})
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sourceList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::refreshOutputList);
     connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlaySource); });
     connect(outputList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlayOutput); });
-    connect(sourceList_, &SortableListView::sorted, this, [this] { listSorted(sourceList_); });
-    connect(outputList_, &SortableListView::sorted, this, [this] { listSorted(outputList_); });
+    // The list that was sorted is renumbered (its "No." column shows the positions 1..n again).
+    connect(sourceList_, &SortableListView::sorted, this, [this] { sourceList_->renumber(); });
+    connect(outputList_, &SortableListView::sorted, this, [this] { outputList_->renumber(); });
     connect(sourceList_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { showPopup(kSourcePopup, sourceList_->viewport(), at); });
     connect(outputList_, &QWidget::customContextMenuRequested, this,
@@ -125,13 +118,16 @@ void MainWindow::buildControls() {
         connect(button, &QAbstractButton::clicked, this, [this, id = place.id] { runCommand(id); });
         return button;
     };
+    // One pair of faces serves all command buttons (108 × 26 faces: 109 × 27 buttons).
+    const QPixmap face = renderPicture(toQString(kButtonFace), devicePixelRatioF());
+    const QPixmap faceHover = renderPicture(toQString(kButtonFaceHover), devicePixelRatioF());
     for (const ButtonPlace& place : kCommandButtons) {
         SkinButton* button = makeButton(place);
         button->setTextFont(buttonFont);
         button->setTextColors(kCommandTextColor, kCommandTextColor);
         button->setTextOffset(0, -1);
         button->setDrawBorder(false);
-        button->setBitmaps(toQString(kButtonFace), toQString(kButtonFaceHover), true); // 108 × 26 faces: 109 × 27 buttons
+        button->setBitmaps(face, faceHover, true);
     }
     for (const ButtonPlace& place : kWindowButtons) {
         SkinButton* button = makeButton(place);
@@ -171,7 +167,6 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
         }
         QAction* action = menu->addEntry(toQString(entry.text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
-        action->setData(static_cast<int>(entry.id));
         connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });
     }
     return menu;
@@ -179,11 +174,6 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
 
 void MainWindow::showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at) {
     popup(entries)->popup(list->mapToGlobal(at));
-}
-
-void MainWindow::listSorted(SortableListView* list) {
-    // The list that was sorted is renumbered (its "No." column shows the positions 1..n again).
-    list->renumber();
 }
 
 MainWindow::Busy::Busy(MainWindow& window) : window_(window) {

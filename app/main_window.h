@@ -78,7 +78,6 @@ private:
     void buildControls();
     void buildShortcuts();
     void showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at);
-    void listSorted(SortableListView* list);
     // Merge MP3, over the files of the list (modal).
     void openMergeMp3();
 
@@ -106,7 +105,6 @@ private:
     // Conversion (batch_conversion.cpp).
     void convertSelected(bool toMp3);
     void convertAll(bool toMp3);
-    int rowOf(const SourceFile* file) const;
 
     Dialogs& dialogs_;
     Settings& settings_;

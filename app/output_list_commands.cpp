@@ -123,8 +123,7 @@ void MainWindow::deleteOutputs() {
         for (int row = 0; row < outputList_->rowCount(); ++row)
             outputList_->setRowData(row, &sounds[recordOfRow[static_cast<std::size_t>(row)]]);
     }
-    for (int row = firstDeleted; row < outputList_->rowCount(); ++row)
-        outputList_->setCellText(row, 0, QString::number(row + 1));
+    outputList_->renumber(firstDeleted);
 }
 
 } // namespace tovarel

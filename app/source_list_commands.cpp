@@ -20,25 +20,12 @@
 #include <QSignalBlocker>
 #include <algorithm>
 #include <optional>
-#include <unistd.h>
 
 namespace tovarel {
 namespace {
 
 // A dropped link is followed through at most this many links to what it names.
 constexpr int kMaxLinksFollowed = 8;
-
-// The target of one link step, or nothing when `path` is no link.
-std::optional<std::string> linkTarget(const std::string& path) {
-    char buffer[4096];
-    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer - 1);
-    if (length < 0)
-        return std::nullopt;
-    std::string target(buffer, static_cast<std::size_t>(length));
-    if (!target.empty() && target.front() != '/')
-        target = std::string(platform::folderPart(path)) + target; // relative to the link's folder
-    return target;
-}
 
 } // namespace
 
@@ -84,7 +71,7 @@ bool MainWindow::addFile(const std::string& path) {
 }
 
 void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWindow* window) {
-    std::optional<Busy> busy(std::in_place, *this);
+    Busy busy(*this);
     std::unique_ptr<AddProgressWindow> owned;
     if (!window) {
         owned = std::make_unique<AddProgressWindow>(this);
@@ -105,7 +92,6 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWind
             break;
     }
     window->finish();
-    busy.reset();
     if (!failures.isEmpty())
         dialogs_.warning(this, tr("Failed to load the following files.\n\n%1").arg(failures));
 }
@@ -155,14 +141,14 @@ void MainWindow::addDropped(const QStringList& dropped) {
         std::string path = item.toStdString();
         // A link takes the place of what it names, followed through a bounded chain.
         for (int followed = 0; followed <= kMaxLinksFollowed; ++followed) {
-            if (platform::directoryExists(path) && !linkTarget(path)) {
+            if (const auto target = platform::linkTarget(path)) {
+                path = *target;
+                continue;
+            }
+            if (platform::directoryExists(path)) {
                 const auto found = searchFolder(path);
                 paths.insert(paths.end(), found.begin(), found.end());
                 break;
-            }
-            if (const auto target = linkTarget(path)) {
-                path = *target;
-                continue;
             }
             if (isMovieName(path))
                 paths.push_back(path);
@@ -192,8 +178,7 @@ void MainWindow::removeSelected() {
         sourceFiles_.erase(at);
     }
     currentSource_ = nullptr;
-    for (int below = row; below < sourceList_->rowCount(); ++below)
-        sourceList_->setCellText(below, 0, QString::number(below + 1));
+    sourceList_->renumber(row);
 }
 
 void MainWindow::removeAll() {

@@ -6,7 +6,7 @@
 
 namespace tovarel {
 
-QString updatePageAddress() { return QString(kHomePage) + "checkforupdates/?ver=3.0&build=569"; }
+QString updatePageAddress() { return QString(kHomePage) + "checkforupdates/?ver=" TOVAREL_RELEASE "&build=" TOVAREL_BUILD; }
 
 QString supportMailAddress() { return QString("mailto:") + kSupportAddress; }
 

@@ -35,4 +35,8 @@ std::string formatKilohertz(std::uint32_t rate) {
     return text;
 }
 
+std::string_view formatChannels(int channels) { return channels == 1 ? "Mono" : "Stereo"; }
+
+std::string formatSoundCount(std::size_t count) { return std::to_string(count) + " Sound(s)"; }
+
 } // namespace tovarel

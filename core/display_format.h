@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tovarel {
 
@@ -19,5 +21,11 @@ std::string formatHoursMinutesSeconds(std::uint64_t count, std::uint64_t rate);
 // A sample rate in kHz with one decimal, computed in single precision as the lists always have:
 // 44100 gives "44.1 kHz", 22050 gives "22.1 kHz", 11025 gives "11.0 kHz".
 std::string formatKilohertz(std::uint32_t rate);
+
+// "Mono" for one channel, "Stereo" otherwise.
+std::string_view formatChannels(int channels);
+
+// "%d Sound(s)": how many sounds a conversion produced.
+std::string formatSoundCount(std::size_t count);
 
 } // namespace tovarel

@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 
 #include "platform/file.h"
+#include "platform/path.h"
 #include "platform/replacement_file.h"
 
 #include <cerrno>
@@ -118,6 +119,17 @@ std::optional<std::string> canonicalPath(const std::string& path) {
     if (!resolved)
         return std::nullopt;
     return std::string(resolved.get());
+}
+
+std::optional<std::string> linkTarget(const std::string& path) {
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), buffer, sizeof buffer);
+    if (length < 0 || static_cast<std::size_t>(length) == sizeof buffer)
+        return std::nullopt;
+    std::string target(buffer, static_cast<std::size_t>(length));
+    if (!target.empty() && target.front() != '/')
+        target = std::string(folderPart(path)) + target;
+    return target;
 }
 
 } // namespace tovarel::platform

@@ -46,4 +46,8 @@ bool isStorageError(int error);
 // The absolute path with every link, "." and ".." resolved; none when the path does not exist.
 std::optional<std::string> canonicalPath(const std::string& path);
 
+// What the symbolic link `path` names, one step, a relative target taken from the link's folder;
+// none when `path` is not a link.
+std::optional<std::string> linkTarget(const std::string& path);
+
 } // namespace tovarel::platform

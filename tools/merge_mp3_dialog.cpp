@@ -29,23 +29,23 @@ QRect fromDialogUnits(int x, int y, int width, int height) {
     return {px(x, kPixelsPerUnitX), px(y, kPixelsPerUnitY), px(width, kPixelsPerUnitX), px(height, kPixelsPerUnitY)};
 }
 
-struct ButtonPlace {
+struct DialogButton {
     MergeButton id;
     const char* caption;
     int x, y, width, height; // dialog units
 };
 constexpr std::array kButtons = {
-    ButtonPlace{MergeButton::Merge, "&Merge", 330, 7, 52, 14},
-    ButtonPlace{MergeButton::PlayMp3, "&Play MP3", 330, 33, 52, 14},
-    ButtonPlace{MergeButton::Up, "&Up", 330, 60, 52, 14},
-    ButtonPlace{MergeButton::Down, "&Down", 330, 76, 52, 14},
-    ButtonPlace{MergeButton::Remove, "&Remove", 330, 102, 52, 14},
-    ButtonPlace{MergeButton::RemoveAll, "R&emove All", 330, 118, 52, 14},
-    ButtonPlace{MergeButton::Help, "&Help", 330, 153, 52, 14},
-    ButtonPlace{MergeButton::AddMp3, "&Add MP3", 330, 187, 52, 14},
-    ButtonPlace{MergeButton::AddAllMp3, "Add A&ll MP3", 330, 203, 52, 14},
-    ButtonPlace{MergeButton::PlaySource, "Play &SWF/FLV", 330, 219, 52, 14},
-    ButtonPlace{MergeButton::Close, "&Close", 330, 253, 52, 14},
+    DialogButton{MergeButton::Merge, "&Merge", 330, 7, 52, 14},
+    DialogButton{MergeButton::PlayMp3, "&Play MP3", 330, 33, 52, 14},
+    DialogButton{MergeButton::Up, "&Up", 330, 60, 52, 14},
+    DialogButton{MergeButton::Down, "&Down", 330, 76, 52, 14},
+    DialogButton{MergeButton::Remove, "&Remove", 330, 102, 52, 14},
+    DialogButton{MergeButton::RemoveAll, "R&emove All", 330, 118, 52, 14},
+    DialogButton{MergeButton::Help, "&Help", 330, 153, 52, 14},
+    DialogButton{MergeButton::AddMp3, "&Add MP3", 330, 187, 52, 14},
+    DialogButton{MergeButton::AddAllMp3, "Add A&ll MP3", 330, 203, 52, 14},
+    DialogButton{MergeButton::PlaySource, "Play &SWF/FLV", 330, 219, 52, 14},
+    DialogButton{MergeButton::Close, "&Close", 330, 253, 52, 14},
 };
 
 // No value types: every heading sorts its column as text.
@@ -65,15 +65,6 @@ constexpr std::array kSourceColumns = {
     ListColumn{"Path", 230},
 };
 constexpr int kPathColumn = 6;
-
-// A list of several selectable rows.
-SortableListView* makeList(QWidget* parent, std::span<const ListColumn> columns, const QRect& place) {
-    auto* list = new SortableListView(parent);
-    list->setGeometry(place);
-    list->setColumns(columns);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    return list;
-}
 
 } // namespace
 
@@ -95,8 +86,8 @@ MergeMp3Dialog::MergeMp3Dialog(QWidget* owner, Dialogs& dialogs, std::vector<con
 }
 
 void MergeMp3Dialog::buildControls() {
-    mp3List_ = makeList(this, kMp3Columns, fromDialogUnits(7, 7, 316, 177));
-    sourcePane_ = makeList(this, kSourceColumns, fromDialogUnits(7, 187, 316, 81));
+    mp3List_ = makeSortableList(this, kMp3Columns, fromDialogUnits(7, 7, 316, 177), QAbstractItemView::ExtendedSelection);
+    sourcePane_ = makeSortableList(this, kSourceColumns, fromDialogUnits(7, 187, 316, 81), QAbstractItemView::ExtendedSelection);
     connect(mp3List_, &QTreeWidget::itemSelectionChanged, this, &MergeMp3Dialog::updateListButtons);
     connect(sourcePane_, &QTreeWidget::itemSelectionChanged, this, &MergeMp3Dialog::updateSourceButtons);
     connect(mp3List_, &QTreeWidget::itemDoubleClicked, this, &MergeMp3Dialog::playMp3);
@@ -104,7 +95,7 @@ void MergeMp3Dialog::buildControls() {
     // The list that was sorted shows its positions again.
     connect(mp3List_, &SortableListView::sorted, this, [this] { mp3List_->renumber(); });
     connect(sourcePane_, &SortableListView::sorted, this, [this] { sourcePane_->renumber(); });
-    for (const ButtonPlace& place : kButtons) {
+    for (const DialogButton& place : kButtons) {
         auto* button = new QPushButton(tr(place.caption), this);
         button->setGeometry(fromDialogUnits(place.x, place.y, place.width, place.height));
         button->setAutoDefault(false); // Enter starts nothing
@@ -148,11 +139,6 @@ void MergeMp3Dialog::updateSourceButtons() {
     button(MergeButton::AddMp3)->setEnabled(selection);
     button(MergeButton::PlaySource)->setEnabled(selection);
     button(MergeButton::AddAllMp3)->setEnabled(sourcePane_->rowCount() > 0);
-}
-
-void MergeMp3Dialog::renumberFrom(SortableListView* list, int row) {
-    for (int i = std::max(row, 0); i < list->rowCount(); ++i)
-        list->setCellText(i, 0, QString::number(i + 1));
 }
 
 std::vector<const SoundElement*> MergeMp3Dialog::listedSounds() const {
@@ -200,7 +186,7 @@ void MergeMp3Dialog::applyMove(const std::optional<RowMove>& move) {
         return;
     for (const auto& [from, to] : move->swaps)
         mp3List_->swapRows(from, to);
-    renumberFrom(mp3List_, move->renumberFrom);
+    mp3List_->renumber(move->renumberFrom);
     mp3List_->scrollToItem(mp3List_->topLevelItem(move->scrollTo));
     mp3List_->setFocus();
 }
@@ -211,7 +197,7 @@ void MergeMp3Dialog::removeSelected() {
         return;
     for (auto row = selected.rbegin(); row != selected.rend(); ++row)
         mp3List_->deleteRow(*row);
-    renumberFrom(mp3List_, selected.front());
+    mp3List_->renumber(selected.front());
     updateListButtons();
 }
 
@@ -260,7 +246,7 @@ void MergeMp3Dialog::merge() {
     if (!chosen)
         return;
     const std::string target = chosen->toStdString();
-    const QString targetName = QString::fromStdString(std::string(platform::fileNamePart(target)));
+    const QString targetName = toQString(platform::fileNamePart(target));
     // A file of the list as the target would be read while it is being replaced.
     for (const SoundElement* sound : sounds) {
         if (platform::isSameFile(target, sound->path)) {

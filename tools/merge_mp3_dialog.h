@@ -58,7 +58,6 @@ private:
     void runButton(MergeButton id);
     void updateListButtons();
     void updateSourceButtons();
-    void renumberFrom(SortableListView* list, int row);
     void applyMove(const std::optional<RowMove>& move);
     std::vector<const SoundElement*> listedSounds() const;
 

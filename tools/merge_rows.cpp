@@ -11,14 +11,14 @@ std::vector<std::string> mergeRowCells(int row, const SoundElement& sound) {
             std::string(platform::fileNamePart(sound.path)),
             formatHoursMinutesSeconds(sound.sampleCount, sound.sampleRate),
             formatKilohertz(sound.sampleRate),
-            sound.channels == 1 ? "Mono" : "Stereo",
+            std::string(formatChannels(sound.channels)),
             std::to_string(sound.bitsPerSample),
             sound.path};
 }
 
 std::vector<std::string> mergeSourceCells(int row, const SourceFile& file) {
     return {std::to_string(row + 1), std::string(platform::fileNamePart(file.path)),
-            std::to_string(file.sounds.size()) + " Sound(s)", file.path};
+            formatSoundCount(file.sounds.size()), file.path};
 }
 
 std::vector<const SoundElement*> producedMp3Files(const SourceFile& file) {

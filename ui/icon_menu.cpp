@@ -12,8 +12,6 @@
 namespace tovarel {
 namespace {
 
-constexpr const char* kCommandProperty = "tovarelCommand";
-
 QHash<int, QIcon>& commandIcons() {
     static QHash<int, QIcon> icons;
     return icons;
@@ -65,7 +63,7 @@ QAction* IconMenu::addEntry(const QString& text, int command) {
         action->setShortcut(QKeySequence(parts.back()));
     action->setShortcutVisibleInContextMenu(true);
     action->setIconVisibleInMenu(true);
-    action->setProperty(kCommandProperty, command);
+    action->setData(command);
     return action;
 }
 

@@ -20,7 +20,8 @@ public:
     static QIcon commandIcon(int command);
 
     // Appends an entry: `text` with "&" before its access key and "\t" before its shortcut. An
-    // entry whose command has no picture keeps the empty picture column.
+    // entry whose command has no picture keeps the empty picture column. The action's data is
+    // the command.
     QAction* addEntry(const QString& text, int command);
 
 protected:

@@ -2,6 +2,7 @@
 #include "ui/sortable_list_view.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace tovarel {
 namespace {
@@ -171,9 +172,18 @@ void SortableListView::sortRows(int column, bool ascending) {
     emit sorted(column, ascending);
 }
 
-void SortableListView::renumber() {
-    for (int row = 0; row < rowCount(); ++row)
+void SortableListView::renumber(int from) {
+    for (int row = std::max(from, 0); row < rowCount(); ++row)
         topLevelItem(row)->setText(0, QString::number(row + 1));
+}
+
+SortableListView* makeSortableList(QWidget* parent, std::span<const ListColumn> columns, const QRect& place,
+                                   QAbstractItemView::SelectionMode selection) {
+    auto* list = new SortableListView(parent);
+    list->setGeometry(place);
+    list->setColumns(columns);
+    list->setSelectionMode(selection);
+    return list;
 }
 
 } // namespace tovarel

@@ -54,8 +54,8 @@ public:
     void sortRows(int column, bool ascending);
     int sortColumn() const { return sortColumn_; }
     bool sortAscending() const { return ascending_; }
-    // Rewrites column 0 as the row positions 1, 2, ...
-    void renumber();
+    // Rewrites column 0 as the row positions 1, 2, ... from row `from` down.
+    void renumber(int from = 0);
 
 signals:
     void sorted(int column, bool ascending);
@@ -68,5 +68,9 @@ private:
     int sortColumn_ = -1;
     bool ascending_ = true;
 };
+
+// A list at `place` in `parent` with these columns and this way of selecting rows.
+SortableListView* makeSortableList(QWidget* parent, std::span<const ListColumn> columns, const QRect& place,
+                                   QAbstractItemView::SelectionMode selection);
 
 } // namespace tovarel

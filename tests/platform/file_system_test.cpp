@@ -144,5 +144,21 @@ TEST(FileSystemTest, CanonicalPathResolvesLinksAndDots) {
     EXPECT_EQ(canonicalPath(folder.file("missing.swf")), std::nullopt);
 }
 
+// One step of a link: an absolute target as it stands, a relative one from the link's folder
+// (not from the current folder); a file, a folder or nothing at all is no link.
+TEST(FileSystemTest, LinkTargetIsOneStepFromTheLinksFolder) {
+    TempFolder folder;
+    ASSERT_TRUE(createFolder(folder.file("sub")));
+    ASSERT_TRUE(writeFile(folder.file("sub/m.swf"), {1}));
+    ASSERT_EQ(::symlink("m.swf", folder.file("sub/relative").c_str()), 0);
+    ASSERT_EQ(::symlink(folder.file("sub/relative").c_str(), folder.file("absolute").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", folder.file("dangling").c_str()), 0);
+    EXPECT_EQ(linkTarget(folder.file("sub/relative")), folder.file("sub/m.swf"));
+    EXPECT_EQ(linkTarget(folder.file("absolute")), folder.file("sub/relative"));
+    EXPECT_EQ(linkTarget(folder.file("dangling")), folder.file("nowhere"));
+    for (const char* notALink : {"sub/m.swf", "sub", "missing"})
+        EXPECT_EQ(linkTarget(folder.file(notALink)), std::nullopt) << notALink;
+}
+
 } // namespace
 } // namespace tovarel::platform
