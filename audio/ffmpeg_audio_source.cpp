@@ -1,6 +1,7 @@
 // An AudioSource over FFmpeg's libavformat, libavcodec and libswresample.
 #include "audio/ffmpeg_audio_source.h"
 
+#include "core/adts_frame.h"
 #include "core/mp3_frame_header.h"
 #include "platform/path.h"
 
@@ -45,10 +46,7 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
 using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
-constexpr std::size_t kAdtsHeaderSize = 7;
 constexpr std::int64_t kAacFrameSamples = 1024;
-constexpr std::array<int, 13> kAdtsSampleRates = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                                   22050, 16000, 12000, 11025, 8000,  7350};
 
 // The format FFmpeg should assume for files of our own kinds, by their extension.
 const AVInputFormat* formatByExtension(const std::string& path) {

@@ -5,8 +5,8 @@
 
 namespace tovarel {
 
-bool claimNewFile(const std::function<std::string()>& nextName, std::string& path, platform::File& file) {
-    for (int attempt = 0; attempt < kOutputClaimAttempts; ++attempt) {
+bool claimNewFile(const std::function<std::string()>& nextName, std::string& path, platform::File& file, int attempts) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         path = nextName();
         file = platform::File::createNew(path);
         if (file)

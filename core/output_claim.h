@@ -14,7 +14,8 @@ inline constexpr int kOutputClaimAttempts = 16;
 
 // Asks `nextName` for a candidate that does not exist yet and creates it exclusively, trying
 // the next candidate when someone created the name in the meantime. On success `file` is open
-// on `path`. On failure `file` is closed and its error() tells why (EEXIST after too many races).
-bool claimNewFile(const std::function<std::string()>& nextName, std::string& path, platform::File& file);
+// on `path`. On failure `file` is closed and its error() tells why (EEXIST after `attempts` races).
+bool claimNewFile(const std::function<std::string()>& nextName, std::string& path, platform::File& file,
+                  int attempts = kOutputClaimAttempts);
 
 } // namespace tovarel

@@ -1,12 +1,11 @@
 // The rule that picks the folder a source file's sounds are written to.
 #include "core/output_folder.h"
 
+#include "core/output_claim.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/user_folders.h"
-
-#include <cerrno>
 
 namespace tovarel {
 namespace {
@@ -23,18 +22,13 @@ std::string baseInFolder(const std::string& folder, std::string_view subFolder, 
 } // namespace
 
 bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeName) {
-    for (int attempt = 0; attempt < kProbeAttempts; ++attempt) {
-        const std::string candidate = firstFreeName(base);
-        platform::File probe = platform::File::createNew(candidate);
-        if (probe) {
-            probe.close();
-            platform::removeFile(candidate);
-            return true;
-        }
-        if (probe.error() != EEXIST)
-            return false;
-    }
-    return false;
+    std::string candidate;
+    platform::File probe;
+    if (!claimNewFile([&] { return firstFreeName(base); }, candidate, probe, kProbeAttempts))
+        return false;
+    probe.close();
+    platform::removeFile(candidate);
+    return true;
 }
 
 std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,

@@ -1,17 +1,13 @@
 // The 7-byte ADTS header that frames a raw AAC frame as a stream decoders can read.
 #pragma once
 
+#include "core/adts_frame.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace tovarel {
-
-inline constexpr std::size_t kAdtsHeaderSize = 7;
-
-// Sampling frequency by ADTS / AudioSpecificConfig index.
-inline constexpr std::array<std::int32_t, 13> kAdtsSampleRates = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                                                                   22050, 16000, 12000, 11025, 8000,  7350};
 
 // The AAC parameters of an FLV sequence header (the first two bytes of an AudioSpecificConfig).
 struct AacConfig {

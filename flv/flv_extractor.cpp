@@ -4,6 +4,7 @@
 #include "audio/audio_library.h"
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
+#include "core/bit_reader.h"
 #include "core/output_claim.h"
 #include "core/output_folder.h"
 #include "core/sound_format.h"
@@ -21,13 +22,6 @@ constexpr std::uint64_t kMapFromSize = 1 << 20; // larger files are mapped rathe
 constexpr const char* kLoadingFlv = "Loading FLV...";
 constexpr const char* kDecodingFlv = "Decoding FLV...";
 constexpr std::uint8_t kAacSequenceHeader = 0;
-
-std::uint32_t bigEndian(const std::uint8_t* p, int bytes) {
-    std::uint32_t value = 0;
-    for (int i = 0; i < bytes; ++i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 void report(Progress& progress, std::uint64_t position) {
     progress.setPhasePosition(position);
@@ -98,10 +92,8 @@ void FlvExtractor::reset() {
     outputKind_ = FlvOutputKind::None;
     basePath_.clear();
     dryRun_ = false;
-    storageFailed_ = false;
-    storageError_ = 0;
+    storage_ = {};
     audioTags_ = 0;
-    bytesWritten_ = 0;
     mp3Frames_ = Mp3FrameCounter{};
     failure_.clear();
 }
@@ -139,7 +131,7 @@ bool FlvExtractor::load(const std::string& path, bool headerOnly) {
     version_ = header[3];
     fileSize_ = file.size().value_or(0);
     // The data offset may point anywhere; 64 bits keep the sum from wrapping.
-    firstTagPos_ = std::uint64_t{bigEndian(header + 5, 4)} + kFlvPreviousTagSizeField;
+    firstTagPos_ = std::uint64_t{BitReader(header + 5, 4).readBits(32)} + kFlvPreviousTagSizeField;
     if (headerOnly)
         return true;
     if (!readWholeFile(file))
@@ -178,7 +170,7 @@ void FlvExtractor::walk(Progress& progress) {
     while (position < fileSize_ && fileSize_ - position >= kFlvTagHeaderSize) {
         const std::uint8_t* tag = data_ + position;
         const std::uint64_t body = position + kFlvTagHeaderSize;
-        const std::uint64_t end = body + bigEndian(tag + 1, 3);
+        const std::uint64_t end = body + BitReader(tag + 1, 3).readBits(24);
         if (end > fileSize_)
             break; // a truncated last tag is dropped
         // An audio tag without data has no format byte to read.
@@ -190,7 +182,7 @@ void FlvExtractor::walk(Progress& progress) {
         }
         position = end + kFlvPreviousTagSizeField;
         report(progress, std::min(position, fileSize_));
-        if (progress.cancelled() || storageFailed_)
+        if (progress.cancelled() || storage_.failed)
             break;
     }
 }
@@ -222,10 +214,8 @@ bool FlvExtractor::handleAudioTag(std::uint64_t start, std::uint64_t end) {
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
-        if (nellymoser_ && !nellymoser_->feed(payload, size) && !storageFailed_) {
-            storageFailed_ = true;
-            storageError_ = output_.error();
-        }
+        if (nellymoser_ && !nellymoser_->feed(payload, size))
+            storage_.note(output_.error());
         break;
     case SoundFormat::Aac: {
         if (size < 1)
@@ -256,25 +246,22 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     sampleRate_ = layout.sampleRate;
     bitsPerSample_ = layout.bits;
     channels_ = layout.channels;
-    if (layout.kind == FlvOutputKind::None)
-        return fail(std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
+    if (layout.kind == FlvOutputKind::None) // a listing describes the format rather than failing
+        return dryRun_ ? false : fail(std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
     outputKind_ = layout.kind;
     if (dryRun_)
         return true;
     const char* extension = extensionOf(layout.kind);
     if (!claimNewFile([&] { return firstFreeFlvOutputName(basePath_, extension); }, outputPath_, output_)) {
-        if (platform::isStorageError(output_.error())) {
-            storageFailed_ = true;
-            storageError_ = output_.error();
-        }
+        if (platform::isStorageError(output_.error()))
+            storage_.note(output_.error());
         failure_ = std::string("cannot create the output file: ") + std::strerror(output_.error());
         outputPath_.clear();
         return false;
     }
     if (layout.kind == FlvOutputKind::Wav) {
         if (!writeWavHeaderInto(output_, channels_ == 2, static_cast<std::uint16_t>(bitsPerSample_), static_cast<std::uint32_t>(sampleRate_))) {
-            storageFailed_ = true;
-            storageError_ = output_.error();
+            storage_.note(output_.error());
             return false;
         }
         if (isNellymoser(format_))
@@ -284,27 +271,22 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
 }
 
 void FlvExtractor::writeOutput(const std::uint8_t* data, std::size_t size) {
-    if (dryRun_ || storageFailed_)
+    if (dryRun_ || storage_.failed)
         return;
-    if (!output_.write(data, size)) {
-        storageFailed_ = true;
-        storageError_ = output_.error();
-    }
-    bytesWritten_ += size;
+    if (!output_.write(data, size))
+        storage_.note(output_.error());
 }
 
 bool FlvExtractor::finishOutput() {
     if (!output_.isOpen())
-        return !storageFailed_;
+        return !storage_.failed;
     if (nellymoser_ && !nellymoser_->flush())
-        storageFailed_ = true;
+        storage_.note(0); // the decoder's own write failed; the message says I/O error
     nellymoser_.reset();
     const bool closed = outputKind_ == FlvOutputKind::Wav ? finishWavFile(output_) : output_.close();
-    if (!closed && !storageFailed_) {
-        storageFailed_ = true;
-        storageError_ = output_.error();
-    }
-    return !storageFailed_;
+    if (!closed)
+        storage_.note(output_.error());
+    return !storage_.failed;
 }
 
 void FlvExtractor::closeOutput() {
@@ -342,6 +324,15 @@ bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
     return readBack();
 }
 
+// An MP3 track's rate and channels come from its first frame header, its length from all of them.
+void FlvExtractor::takeMp3Properties() {
+    if (const auto& first = mp3Frames_.firstFrame()) {
+        sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
+        channels_ = first->channels;
+    }
+    sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
+}
+
 // The properties of a converted file, read back through the decoding source.
 bool FlvExtractor::readBack() {
     const auto source = createAudioSource();
@@ -374,7 +365,7 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     }
     if (!finished) {
         discardOutput();
-        return fail(std::string("cannot write the sound: ") + std::strerror(storageError_ ? storageError_ : EIO));
+        return fail(std::string("cannot write the sound: ") + std::strerror(storage_.error));
     }
     if (outputPath_.empty()) {
         if (failure_.empty())
@@ -384,15 +375,11 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 
     // What the copied or decoded track holds, known from what was written.
     if (outputKind_ == FlvOutputKind::Mp3) {
-        if (const auto& first = mp3Frames_.firstFrame()) {
-            sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
-            channels_ = first->channels;
-        }
+        takeMp3Properties();
         bitsPerSample_ = 16;
-        sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
     } else if (outputKind_ == FlvOutputKind::Wav) {
         const std::uint64_t frameBytes = std::uint64_t(channels_) * (bitsPerSample_ / 8);
-        const std::uint64_t size = platform::regularFileExists(outputPath_) ? platform::fileSizeOf(outputPath_) : 0;
+        const std::uint64_t size = platform::fileSizeOf(outputPath_);
         sampleCount_ = static_cast<std::uint32_t>(size > kWavHeaderSize && frameBytes ? (size - kWavHeaderSize) / frameBytes : 0);
     }
     return convertOutput(toMp3, progress);
@@ -405,11 +392,7 @@ bool FlvExtractor::catalogue(const std::string& path, Progress& progress) {
     walk(progress);
     dryRun_ = false;
     if (outputKind_ == FlvOutputKind::Mp3) {
-        if (const auto& first = mp3Frames_.firstFrame()) {
-            sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
-            channels_ = first->channels;
-        }
-        sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
+        takeMp3Properties();
     } else if (outputKind_ == FlvOutputKind::Aac && aacConfigSeen_) {
         // AAC tags always claim 44 kHz stereo; the sequence header tells the truth.
         if (aac_.rateIndex < kAdtsSampleRates.size())
@@ -417,7 +400,6 @@ bool FlvExtractor::catalogue(const std::string& path, Progress& progress) {
         if (aac_.channelConfig >= 1 && aac_.channelConfig <= 7)
             channels_ = aac_.channelConfig == 7 ? 8 : static_cast<std::int32_t>(aac_.channelConfig);
     }
-    failure_.clear(); // an unsupported format is described, not a failure of the listing
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "core/mp3_frame_counter.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
+#include "core/storage_failure.h"
 #include "flv/adts_header.h"
 #include "flv/flv_layout.h"
 #include "platform/file.h"
@@ -29,7 +30,7 @@ public:
 
     void reset();
     // Header-only: reads and checks the 9-byte header. Otherwise keeps the whole file and chooses
-    // the output base path. False (with errorText()) when the file is not a readable FLV file.
+    // the output base path. False (with failureText()) when the file is not a readable FLV file.
     bool load(const std::string& path, bool headerOnly);
     // Writes the audio track as one file of the target type. True when a file was produced;
     // outputPath() and the sound properties then describe it. On false nothing this call wrote
@@ -54,7 +55,6 @@ public:
     std::uint8_t format() const { return format_; }
     std::uint32_t audioTags() const { return audioTags_; }
     std::uint64_t fileSize() const { return fileSize_; }
-    const std::string& errorText() const { return failure_; }
     const std::string& failureText() const { return failure_; }
 
 private:
@@ -70,6 +70,7 @@ private:
     void discardOutput();
     bool convertOutput(bool toMp3, Progress& progress);
     bool readBack();
+    void takeMp3Properties();
 
     std::uint8_t version_ = 0;
     std::int32_t sampleRate_ = 0;
@@ -94,10 +95,8 @@ private:
     std::string outputFolder_;
 
     bool dryRun_ = false;
-    bool storageFailed_ = false;
-    int storageError_ = 0;
+    StorageFailure storage_;
     std::uint32_t audioTags_ = 0;
-    std::uint64_t bytesWritten_ = 0;
     Mp3FrameCounter mp3Frames_;
     std::vector<std::uint8_t> adpcmBuffer_;
     std::string failure_;

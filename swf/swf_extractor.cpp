@@ -46,8 +46,7 @@ void SwfExtractor::reset() {
     elements_.clear();
     origins_.clear();
     resetStream();
-    storageFailed_ = false;
-    storageError_ = 0;
+    storage_ = {};
     failure_.clear();
     compression_ = SwfCompression::None;
     declaredLength_ = 0;

@@ -6,6 +6,7 @@
 #include "core/byte_buffer.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
+#include "core/storage_failure.h"
 #include "core/swf_movie_info.h"
 #include "platform/file.h"
 #include "platform/file_mapping.h"
@@ -103,7 +104,6 @@ private:
     bool claimOutput(const char* extension, std::string& path, platform::File& file);
     bool writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size);
     bool finishOutput(platform::File& file, const std::string& path, bool wav);
-    void noteStorageFailure(int error);
     std::size_t decodeAdpcm(BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
 
     // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
@@ -128,8 +128,7 @@ private:
 
     bool dryRun_ = false;       // catalogue: walk without writing
     int spriteDepth_ = 0;
-    bool storageFailed_ = false; // a write (or creation) failed for lack of room or an I/O error
-    int storageError_ = 0;
+    StorageFailure storage_; // a write (or creation) failed for lack of room or an I/O error
     std::string outputFolder_;
     std::string failure_;
     std::vector<std::uint8_t> adpcmBuffer_; // reused from block to block

@@ -38,28 +38,20 @@ std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > UINT3
 
 } // namespace
 
-void SwfExtractor::noteStorageFailure(int error) {
-    storageFailed_ = true;
-    if (storageError_ == 0)
-        storageError_ = error != 0 ? error : EIO;
-}
-
 bool SwfExtractor::claimOutput(const char* extension, std::string& path, platform::File& file) {
-    if (dryRun_) {
-        path = swfOutputName(basePath_, nextNumber_++, extension);
-        return true;
-    }
+    if (dryRun_)
+        return true; // a listing names no files
     if (claimNewFile([&] { return nextFreeSwfOutputName(basePath_, nextNumber_, extension); }, path, file))
         return true;
     if (platform::isStorageError(file.error()))
-        noteStorageFailure(file.error());
+        storage_.note(file.error());
     return false;
 }
 
 bool SwfExtractor::writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size) {
     if (dryRun_ || file.write(data, size))
         return true;
-    noteStorageFailure(file.error());
+    storage_.note(file.error());
     return false;
 }
 
@@ -68,7 +60,7 @@ bool SwfExtractor::finishOutput(platform::File& file, const std::string& path, b
         return true;
     const bool ok = wav ? finishWavFile(file) : file.close();
     if (!ok) {
-        noteStorageFailure(file.error());
+        storage_.note(file.error());
         platform::removeFile(path);
     }
     return ok;
@@ -133,7 +125,7 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
     bool ok = element.isMp3 || dryRun_ ||
               writeWavHeaderInto(file, element.channels == 2, element.bitsPerSample, element.sampleRate);
     if (!ok)
-        noteStorageFailure(file.error());
+        storage_.note(file.error());
     if (ok && !dryRun_) {
         switch (static_cast<SoundFormat>(format.format)) {
         case SoundFormat::Adpcm: {
@@ -148,7 +140,7 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
             NellymoserDecoder decoder(&file);
             ok = decoder.feed(data, size) && decoder.flush();
             if (!ok)
-                noteStorageFailure(file.error());
+                storage_.note(file.error());
             break;
         }
         default: ok = writeOutput(file, data, size); break; // PCM and MP3 as stored
@@ -173,7 +165,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
     case SoundFormat::Mp3: {
         if (!stream_.headSeen || size < kMp3BlockHeaderSize)
             return;
-        element.sampleCount = saturatingAdd(element.sampleCount, static_cast<std::uint32_t>(data[0] | (data[1] << 8)));
+        element.sampleCount = saturatingAdd(element.sampleCount, std::uint32_t{BitReader(data, 2).readU16()});
         data += kMp3BlockHeaderSize;
         size -= kMp3BlockHeaderSize;
         takeMp3Parameters(element, data, size, stream_.frameHeaderSeen);
@@ -208,7 +200,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
             return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open && stream_.decoder && !stream_.decoder->feed(data, size))
-            noteStorageFailure(stream_.file.error());
+            storage_.note(stream_.file.error());
         break;
     default: return; // no head yet, or a format without output: the block is not counted
     }
@@ -247,7 +239,7 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
         } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
             return false;
         } else if (outcome == TranscodeOutcome::WriteFailed) {
-            noteStorageFailure(ENOSPC);
+            storage_.note(ENOSPC);
             return false;
         } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
             failure_ = std::string(kAudioLibraryFailureText);
@@ -290,11 +282,11 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 
     walk(false, imageLength_, progress);
     closeStream();
-    const bool transcoded = !progress.cancelled() && !storageFailed_ && transcodeElements(toMp3, progress);
+    const bool transcoded = !progress.cancelled() && !storage_.failed && transcodeElements(toMp3, progress);
     if (progress.cancelled())
         return abandon("cancelled");
-    if (storageFailed_)
-        return abandon(std::string("cannot write the sounds: ") + std::strerror(storageError_));
+    if (storage_.failed)
+        return abandon(std::string("cannot write the sounds: ") + std::strerror(storage_.error));
     if (!transcoded)
         return abandon(failure_); // the decoding library could not be started
     renameSingleSound();
@@ -312,8 +304,6 @@ bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
     walk(false, imageLength_, progress);
     closeStream();
     dryRun_ = false;
-    for (SoundElement& element : elements_)
-        element.path.clear();
     if (progress.cancelled())
         return abandon("cancelled");
     return true;

@@ -59,7 +59,7 @@ bool SwfExtractor::walk(bool nested, std::uint32_t end, Progress& progress) {
         reader_.seek(tagEnd);
         report(progress, tagEnd);
         // Cancelled, or the disk is full: nothing more is written.
-        if (progress.cancelled() || storageFailed_ || type == SwfTag::End)
+        if (progress.cancelled() || storage_.failed || type == SwfTag::End)
             break;
     }
     return true;
@@ -68,7 +68,7 @@ bool SwfExtractor::walk(bool nested, std::uint32_t end, Progress& progress) {
 void SwfExtractor::handleSprite(std::uint32_t start, std::uint32_t end, Progress& progress) {
     if (end - start < kSpriteHeaderSize || spriteDepth_ >= kMaxSpriteDepth)
         return;
-    const auto spriteId = static_cast<std::uint16_t>(imageData_[start] | (imageData_[start + 1] << 8));
+    const std::uint16_t spriteId = BitReader(imageData_ + start, 2).readU16();
     streamStack_.push_back(std::move(stream_));
     resetStream();
     stream_.timeline = spriteId;
@@ -98,10 +98,11 @@ void SwfExtractor::handleStreamHead(std::uint32_t start, std::uint32_t end) {
     closeStream(); // a second head ends the first stream
     BitReader body(imageData_ + start, end - start);
     body.skip(1); // the playback format
-    stream_.format = body.readBits(4);
-    stream_.rateCode = body.readBits(2);
-    stream_.sizeBit = body.readBits(1);
-    stream_.typeBit = body.readBits(1);
+    const SoundFormatByte stored = SoundFormatByte::parse(body.readU8());
+    stream_.format = stored.format;
+    stream_.rateCode = stored.rateCode;
+    stream_.sizeBit = stored.sixteenBit ? 1 : 0;
+    stream_.typeBit = stored.stereo ? 1 : 0;
     stream_.samplesPerBlock = body.readU16();
     stream_.headSeen = true;
 
@@ -117,16 +118,16 @@ void SwfExtractor::handleStreamHead(std::uint32_t start, std::uint32_t end) {
     element.isMp3 = format == static_cast<std::uint8_t>(SoundFormat::Mp3) ? 1 : 0;
 
     if (!isSwfSoundFormatHandled(format)) {
-        // The number is used up although no file is made.
-        element.path = dryRun_ ? swfOutputName(basePath_, nextNumber_++, ".wav")
-                               : nextFreeSwfOutputName(basePath_, nextNumber_, ".wav");
+        // The number is used up although no file is made; a listing names no files.
+        if (!dryRun_)
+            element.path = nextFreeSwfOutputName(basePath_, nextNumber_, ".wav");
         return;
     }
     if (!claimOutput(element.isMp3 ? ".mp3" : ".wav", element.path, stream_.file))
         return;
     if (!element.isMp3 && !dryRun_ &&
         !writeWavHeaderInto(stream_.file, element.channels == 2, element.bitsPerSample, element.sampleRate)) {
-        noteStorageFailure(stream_.file.error());
+        storage_.note(stream_.file.error());
         stream_.file.close();
         platform::removeFile(element.path);
         return;
