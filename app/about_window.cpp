@@ -21,7 +21,7 @@ constexpr int kButtonHeight = 25;
 
 } // namespace
 
-AboutWindow::AboutWindow(QWidget* owner)
+AboutWindow::AboutWindow(QWidget* owner, Dialogs& dialogs)
     : QDialog(owner), homepage_(new HyperlinkLabel(tr("Visit Tovarel Homepage"), webCommandTarget(CommandId::Homepage), this)),
       support_(new HyperlinkLabel(tr("Feedback and Support"), webCommandTarget(CommandId::FeedbackAndSupport), this)),
       ok_(new QPushButton(tr("OK"), this)), updates_(new QPushButton(tr("&Check for Updates"), this)),
@@ -50,6 +50,10 @@ AboutWindow::AboutWindow(QWidget* owner)
     for (HyperlinkLabel* link : {homepage_, support_}) {
         link->setUnderline(UnderlineMode::Always);
         link->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        // Opened once the click is over: a failure's message box must not run inside the label's event.
+        connect(link, &HyperlinkLabel::activated, this,
+                [this, link, &dialogs](const QString& target) { link->setVisited(openWebTarget(dialogs, this, target)); },
+                Qt::QueuedConnection);
     }
     homepage_->move(86, 110);
     support_->move(86, 134);
@@ -60,8 +64,10 @@ AboutWindow::AboutWindow(QWidget* owner)
     tellAFriend_->setGeometry(x, 90, kButtonWidth, kButtonHeight);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(updates_, &QPushButton::clicked, this, [] { runWebCommand(CommandId::CheckLatestVersion); });
-    connect(tellAFriend_, &QPushButton::clicked, this, [] { runWebCommand(CommandId::TellAFriend); });
+    connect(updates_, &QPushButton::clicked, this, [this, &dialogs] { runWebCommand(dialogs, this, CommandId::CheckLatestVersion); },
+            Qt::QueuedConnection);
+    connect(tellAFriend_, &QPushButton::clicked, this, [this, &dialogs] { runWebCommand(dialogs, this, CommandId::TellAFriend); },
+            Qt::QueuedConnection);
 }
 
 } // namespace tovarel

@@ -8,6 +8,7 @@ class QPushButton;
 
 namespace tovarel {
 
+class Dialogs;
 class HyperlinkLabel;
 
 inline constexpr const char* kVersionLine = "Tovarel v" TOVAREL_RELEASE " build " TOVAREL_BUILD;
@@ -16,7 +17,8 @@ class AboutWindow final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit AboutWindow(QWidget* owner);
+    // `dialogs` explains a link or button that nothing could open.
+    AboutWindow(QWidget* owner, Dialogs& dialogs);
 
     HyperlinkLabel* homepageLink() const { return homepage_; }
     HyperlinkLabel* supportLink() const { return support_; }

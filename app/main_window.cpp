@@ -208,7 +208,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::TellAFriend:
     case CommandId::FeedbackAndSupport:
     case CommandId::Homepage:
-    case CommandId::CheckLatestVersion: runWebCommand(id); break;
+    case CommandId::CheckLatestVersion: runWebCommand(dialogs_, this, id); break;
     case CommandId::HelpButton:
         if (auto* button = findChild<QWidget*>(QString("command%1").arg(static_cast<int>(id))))
             popup(kHelpPopup)->popup(button->mapToGlobal(QPoint(0, button->height())));
@@ -216,7 +216,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::Minimize: showMinimized(); break;
     case CommandId::Close: close(); break;
     case CommandId::MergeMp3: openMergeMp3(); break;
-    case CommandId::About: AboutWindow(this).exec(); break;
+    case CommandId::About: AboutWindow(this, dialogs_).exec(); break;
     case CommandId::Separator: break;
     }
 }

@@ -1,8 +1,12 @@
 // The web and mail commands and their targets.
 #include "app/web_commands.h"
 
-#include "tools/wait_cursor.h"
+#include "tools/dialogs.h"
 #include "tools/shell.h"
+#include "tools/wait_cursor.h"
+#include "ui/link_rules.h"
+
+#include <QApplication>
 
 namespace tovarel {
 
@@ -24,12 +28,23 @@ QString webCommandTarget(CommandId id) {
     }
 }
 
-void runWebCommand(CommandId id) {
+bool openWebTarget(Dialogs& dialogs, QWidget* owner, const QString& target) {
+    int result = 0;
+    {
+        WaitCursor wait;
+        result = openDocument(target);
+    }
+    if (result > 32)
+        return true;
+    QApplication::beep();
+    dialogs.warning(owner, hyperlinkErrorText(result));
+    return false;
+}
+
+void runWebCommand(Dialogs& dialogs, QWidget* owner, CommandId id) {
     const QString target = webCommandTarget(id);
-    if (target.isEmpty())
-        return;
-    WaitCursor wait;
-    openDocument(target); // nothing is reported here
+    if (!target.isEmpty())
+        openWebTarget(dialogs, owner, target);
 }
 
 } // namespace tovarel

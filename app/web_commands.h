@@ -5,7 +5,11 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace tovarel {
+
+class Dialogs;
 
 inline constexpr const char* kHomePage = "https://www.quenvia.example/ovanta/";
 inline constexpr const char* kSupportAddress = "support@quenvia.example";
@@ -18,7 +22,11 @@ QString recommendationMailAddress();
 // TellAFriend); empty for any other command.
 QString webCommandTarget(CommandId id);
 
-// Opens the command's target with the desktop's program for it, under the wait cursor.
-void runWebCommand(CommandId id);
+// Opens a web or mail address with the desktop's program for it, under the wait cursor; when
+// nothing opens it, beeps and tells the user why. True when it was opened.
+bool openWebTarget(Dialogs& dialogs, QWidget* owner, const QString& target);
+
+// Opens the command's target as openWebTarget does.
+void runWebCommand(Dialogs& dialogs, QWidget* owner, CommandId id);
 
 } // namespace tovarel

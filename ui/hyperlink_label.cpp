@@ -1,10 +1,6 @@
 // A text that works as a web link.
 #include "ui/hyperlink_label.h"
 
-#include "tools/shell.h"
-
-#include <QApplication>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -22,10 +18,6 @@ HyperlinkLabel::HyperlinkLabel(const QString& text, const QString& target, QWidg
     setTextFormat(Qt::PlainText);
     hoverTimer_.setInterval(kHoverCheckMs);
     connect(&hoverTimer_, &QTimer::timeout, this, &HyperlinkLabel::checkPointer);
-    report_ = [this](const QString& message) {
-        QApplication::beep();
-        QMessageBox::warning(this, "Tovarel", message);
-    };
     applyFont();
     fitToText();
 }
@@ -42,8 +34,6 @@ void HyperlinkLabel::setUnderline(UnderlineMode mode) {
     mode_ = mode;
     applyFont();
 }
-
-void HyperlinkLabel::setErrorReporter(std::function<void(const QString&)> report) { report_ = std::move(report); }
 
 void HyperlinkLabel::applyFont() {
     QFont shown = font();
@@ -88,18 +78,20 @@ void HyperlinkLabel::checkPointer() {
 
 void HyperlinkLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        open();
+        activate();
     QLabel::mouseReleaseEvent(event);
 }
 
-void HyperlinkLabel::open() {
+void HyperlinkLabel::activate() {
     hovering_ = false;
     hoverTimer_.stop();
-    const int result = openDocument(target_);
-    visited_ = result > 32;
     applyFont();
-    if (!visited_ && report_)
-        report_(hyperlinkErrorText(result));
+    emit activated(target_);
+}
+
+void HyperlinkLabel::setVisited(bool visited) {
+    visited_ = visited;
+    update();
 }
 
 void HyperlinkLabel::paintEvent(QPaintEvent*) {

@@ -1,13 +1,12 @@
 // A text that works as a web link: link colours, an underline under the pointer (or always or
-// never), a hand cursor, a tooltip with its target; a click opens the target with the desktop's
-// program for it and explains a failure.
+// never), a hand cursor, a tooltip with its target. A click announces the target (`activated`);
+// the window that shows the label opens it and tells the label whether that worked.
 #pragma once
 
 #include "ui/link_rules.h"
 
 #include <QLabel>
 #include <QTimer>
-#include <functional>
 
 namespace tovarel {
 
@@ -27,10 +26,13 @@ public:
     QColor currentColor() const { return linkTextColor(hovering_, visited_); }
     bool isUnderlined() const { return font().underline(); }
 
-    // Opens the target as a click does.
-    void open();
-    // Where a failed open is explained; by default a warning box with a beep.
-    void setErrorReporter(std::function<void(const QString&)> report);
+    // Ends the hover and announces the target, as a click does.
+    void activate();
+    // Whether the target was opened: a visited link shows the visited colour.
+    void setVisited(bool visited);
+
+signals:
+    void activated(const QString& target);
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -49,7 +51,6 @@ private:
     bool visited_ = false;
     bool pointerInside_ = false;
     QTimer hoverTimer_;
-    std::function<void(const QString&)> report_;
 };
 
 } // namespace tovarel

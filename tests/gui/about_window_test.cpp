@@ -6,11 +6,14 @@
 #include "tests/support/sample_movies.h"
 #include "ui/hyperlink_label.h"
 #include "ui/icon_menu.h"
+#include "ui/link_rules.h"
+#include "tools/shell.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace tovarel {
@@ -21,7 +24,7 @@ using namespace testing;
 class AboutWindowTest : public MainWindowTest {};
 
 TEST_F(AboutWindowTest, LinksAndButtonsLeadToTheirTargets) {
-    AboutWindow about(window.get());
+    AboutWindow about(window.get(), dialogs);
     EXPECT_EQ(about.windowTitle(), "About");
     QStringList labels;
     for (const QLabel* label : about.findChildren<QLabel*>())
@@ -35,12 +38,23 @@ TEST_F(AboutWindowTest, LinksAndButtonsLeadToTheirTargets) {
     EXPECT_EQ(about.supportLink()->underline(), UnderlineMode::Always);
     EXPECT_TRUE(about.okButton()->isDefault());
 
-    about.checkForUpdatesButton()->click();
-    about.tellAFriendButton()->click();
-    about.homepageLink()->open();
+    about.show();
+    QTest::mouseClick(about.checkForUpdatesButton(), Qt::LeftButton);
+    QTest::mouseClick(about.tellAFriendButton(), Qt::LeftButton);
+    QTest::mouseClick(about.homepageLink(), Qt::LeftButton);
+    EXPECT_TRUE(launcher->opened.isEmpty()) << "commands run once the click is over";
+    QCoreApplication::processEvents();
     EXPECT_EQ(launcher->opened, (QStringList{QUrl(updatePageAddress()).toString(), QUrl(recommendationMailAddress()).toString(),
                                              "https://www.quenvia.example/ovanta/"}));
-    about.show();
+    EXPECT_TRUE(about.homepageLink()->isVisited());
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // Nothing on the desktop opens mail: the user is told, and the link does not turn visited.
+    launcher->opens = false;
+    QTest::mouseClick(about.supportLink(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.messages, QStringList{"warning: " + hyperlinkErrorText(kOpenNoAssociation)});
+    EXPECT_FALSE(about.supportLink()->isVisited());
     saveScreenshot(about, "about-window");
     about.okButton()->click();
     EXPECT_FALSE(about.isVisible());

@@ -199,22 +199,21 @@ TEST_F(HyperlinkLabelTest, UnderlineModesAndHover) {
     EXPECT_FALSE(link.isUnderlined());
 }
 
-TEST_F(HyperlinkLabelTest, ClicksOpenTheTargetAndExplainFailures) {
+TEST_F(HyperlinkLabelTest, AClickAnnouncesTheTargetAndTheOwnerSetsVisited) {
     HyperlinkLabel link("Visit Tovarel Homepage", "https://www.quenvia.example/ovanta/");
-    QStringList reports;
-    link.setErrorReporter([&](const QString& text) { reports << text; });
+    QStringList announced;
+    QObject::connect(&link, &HyperlinkLabel::activated, [&](const QString& target) { announced << target; });
     link.show();
     QTest::mouseClick(&link, Qt::LeftButton);
-    EXPECT_EQ(launcher.opened, QStringList{"https://www.quenvia.example/ovanta/"});
-    EXPECT_TRUE(link.isVisited());
+    EXPECT_EQ(announced, QStringList{"https://www.quenvia.example/ovanta/"});
+    EXPECT_TRUE(launcher.opened.isEmpty()) << "the label itself opens nothing";
+    EXPECT_FALSE(link.isVisited());
+    link.setVisited(true);
     EXPECT_EQ(link.currentColor(), QColor(85, 26, 139)) << "visited colour once the pointer is away";
-    EXPECT_TRUE(reports.isEmpty());
-
-    launcher.opens = false;
-    link.open();
-    EXPECT_FALSE(link.isVisited()) << "a failing open turns it back";
+    link.setVisited(false);
     EXPECT_EQ(link.currentColor(), QColor(0, 0, 238));
-    EXPECT_EQ(reports, QStringList{hyperlinkErrorText(kOpenNoAssociation)});
+    QTest::mouseClick(&link, Qt::RightButton);
+    EXPECT_EQ(announced.size(), 1) << "only the left button";
 }
 
 } // namespace
