@@ -21,8 +21,6 @@
 namespace tovarel {
 namespace {
 
-constexpr int kStatusColumn = 2;
-
 // Deletes the files of an earlier conversion; a file already gone is no obstacle.
 void forgetEarlierOutputs(SourceFile& file) {
     for (const SoundElement& sound : file.sounds) {
@@ -40,7 +38,7 @@ void MainWindow::convertSelected(bool toMp3) {
         dialogs_.information(this, tr("You should select a file first."));
         return;
     }
-    convertBatch({static_cast<SourceFile*>(sourceList_->rowData(row))}, toMp3);
+    convertBatch({sourceList_->record<SourceFile>(row)}, toMp3);
 }
 
 void MainWindow::convertAll(bool toMp3) {
@@ -65,7 +63,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     WaitCursor wait;
     // Rows move with sorting and removal; each file learns where it stands now.
     for (int row = 0; row < sourceList_->rowCount(); ++row)
-        static_cast<SourceFile*>(sourceList_->rowData(row))->row = row;
+        sourceList_->record<SourceFile>(row)->row = row;
     SwfExtractor swf;
     FlvExtractor flv;
     const int selectedRow = sourceList_->selectedRow();
@@ -78,7 +76,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
 
     for (int i = 0; i < count; ++i) {
         SourceFile& file = *files[static_cast<std::size_t>(i)];
-        const auto setStatus = [&](const QString& text) { sourceList_->setCellText(file.row, kStatusColumn, text); };
+        const auto setStatus = [&](const QString& text) { sourceList_->setCellText(file.row, SourceColumn::Status, text); };
         setStatus(tr("Converting"));
         window.setBatchFile(i + 1, count, toQString(platform::fileNamePart(file.path)));
         pumpMessages();
@@ -99,8 +97,8 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
             setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())));
             if (file.row == selectedRow) {
                 currentSource_ = &file;
-                for (const SoundElement& sound : file.sounds)
-                    showSounds(sound);
+                for (SoundElement& sound : file.sounds)
+                    showSound(sound);
             }
         } else if (!window.cancelled()) {
             setStatus(tr("Failure"));

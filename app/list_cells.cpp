@@ -4,36 +4,48 @@
 #include "core/display_format.h"
 #include "platform/path.h"
 
-
 namespace tovarel {
+namespace {
 
-std::vector<std::string> swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie) {
+SourceRow sourceRowCells(int row, const std::string& path) {
+    SourceRow cells;
+    cells[SourceColumn::Number] = std::to_string(row + 1);
+    cells[SourceColumn::File] = std::string(platform::fileNamePart(path));
+    cells[SourceColumn::Path] = path;
+    return cells;
+}
+
+} // namespace
+
+SourceRow swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie) {
     const auto rate = static_cast<std::uint32_t>(movie.frameRate);
     const auto frames = static_cast<std::uint32_t>(movie.frameCount);
-    return {std::to_string(row + 1),
-            std::string(platform::fileNamePart(path)),
-            "",
-            std::to_string(movie.version),
-            std::to_string(movie.width) + " x " + std::to_string(movie.height),
-            formatLength(frames, rate), // "--:--" for movies slower than a frame a second
-            std::to_string(movie.frameRate) + " Hz",
-            std::to_string(movie.frameCount),
-            path};
+    SourceRow cells = sourceRowCells(row, path);
+    cells[SourceColumn::Version] = std::to_string(movie.version);
+    cells[SourceColumn::Dimension] = std::to_string(movie.width) + " x " + std::to_string(movie.height);
+    cells[SourceColumn::Length] = formatLength(frames, rate); // "--:--" for movies slower than a frame a second
+    cells[SourceColumn::Rate] = std::to_string(movie.frameRate) + " Hz";
+    cells[SourceColumn::Frames] = std::to_string(movie.frameCount);
+    return cells;
 }
 
-std::vector<std::string> flvRowCells(int row, const std::string& path, std::uint8_t version) {
-    return {std::to_string(row + 1), std::string(platform::fileNamePart(path)), "", std::to_string(version), "", "", "", "", path};
+SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version) {
+    SourceRow cells = sourceRowCells(row, path);
+    cells[SourceColumn::Version] = std::to_string(version);
+    return cells;
 }
 
-std::vector<std::string> soundRowCells(int row, const SoundElement& sound) {
-    return {std::to_string(row + 1),
-            sound.written ? std::string(platform::fileNamePart(sound.path)) : sound.path,
-            sound.isMp3 ? "MP3" : "WAV",
-            formatLength(sound.sampleCount, sound.sampleRate),
-            std::to_string(sound.bitsPerSample),
-            formatKilohertz(sound.sampleRate),
-            std::string(formatChannels(sound.channels)),
-            sound.path};
+OutputRow soundRowCells(int row, const SoundElement& sound) {
+    OutputRow cells;
+    cells[OutputColumn::Number] = std::to_string(row + 1);
+    cells[OutputColumn::File] = sound.written ? std::string(platform::fileNamePart(sound.path)) : sound.path;
+    cells[OutputColumn::Format] = sound.isMp3 ? "MP3" : "WAV";
+    cells[OutputColumn::Length] = formatLength(sound.sampleCount, sound.sampleRate);
+    cells[OutputColumn::Bits] = std::to_string(sound.bitsPerSample);
+    cells[OutputColumn::Frequency] = formatKilohertz(sound.sampleRate);
+    cells[OutputColumn::Channels] = std::string(formatChannels(sound.channels));
+    cells[OutputColumn::Path] = sound.path;
+    return cells;
 }
 
 } // namespace tovarel

@@ -1,21 +1,28 @@
-// The texts of the main window's list rows: source files and produced sounds.
+// The columns of the main window's two lists and the texts of their rows: source files and
+// produced sounds.
 #pragma once
 
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
+#include "ui/row_cells.h"
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace tovarel {
 
-// Source list columns: No., File, Status, Ver, Dimension, Length, Rate, Frames, Path.
-std::vector<std::string> swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie);
-// An FLV row shows only No., File, Ver and Path.
-std::vector<std::string> flvRowCells(int row, const std::string& path, std::uint8_t version);
+enum class SourceColumn : int { Number, File, Status, Version, Dimension, Length, Rate, Frames, Path, Count };
+enum class OutputColumn : int { Number, File, Format, Length, Bits, Frequency, Channels, Path, Count };
 
-// Output list columns: No., File, Format, Length, Bits, Freq., Ch., Path.
-std::vector<std::string> soundRowCells(int row, const SoundElement& sound);
+using SourceRow = RowCells<SourceColumn>;
+using OutputRow = RowCells<OutputColumn>;
+
+// An SWF file's row: number, name, version, frame size, length, frame rate, frame count, path.
+SourceRow swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie);
+// An FLV row shows only the number, name, version and path.
+SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version);
+
+// A produced sound's row.
+OutputRow soundRowCells(int row, const SoundElement& sound);
 
 } // namespace tovarel

@@ -4,6 +4,7 @@
 #include "tools/dialogs.h"
 #include "app/about_window.h"
 #include "app/help_window.h"
+#include "app/list_cells.h"
 #include "app/resources.h"
 #include "app/settings.h"
 #include "app/web_commands.h"
@@ -37,6 +38,7 @@ constexpr std::array kSourceColumns = {
     ListColumn{"Frames", 55, Qt::AlignRight, ColumnType::Number},
     ListColumn{"Path", 200, Qt::AlignLeft, ColumnType::Text},
 };
+static_assert(kSourceColumns.size() == static_cast<std::size_t>(SourceColumn::Count));
 
 constexpr std::array kOutputColumns = {
     ListColumn{"No.", 35, Qt::AlignLeft, ColumnType::Number},
@@ -48,6 +50,7 @@ constexpr std::array kOutputColumns = {
     ListColumn{"Ch.", 45, Qt::AlignLeft, ColumnType::Text},
     ListColumn{"Path", 200, Qt::AlignLeft, ColumnType::Text},
 };
+static_assert(kOutputColumns.size() == static_cast<std::size_t>(OutputColumn::Count));
 
 const QColor kCommandTextColor(53, 53, 53);
 const QColor kLinkTextColor(0, 0, 255);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/command_table.h"
+#include "app/list_cells.h"
 #include "core/source_file.h"
 
 #include <QPixmap>
@@ -89,11 +90,11 @@ private:
     void playSource();
     void browseSourceFolder();
     SourceFile* selectedSource() const;
-    void appendSourceRow(SourceFile& file, const std::vector<std::string>& cells);
+    void appendSourceRow(SourceFile& file, const SourceRow& cells);
 
     // The output list (output_list_commands.cpp).
     void refreshOutputList();
-    void showSounds(const SoundElement& sound);
+    void showSound(SoundElement& sound);
     void emptyOutputList();
     // The first selected row's sound when its file was written; null otherwise.
     const SoundElement* firstSelectedFile() const;

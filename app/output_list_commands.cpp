@@ -13,9 +13,6 @@
 #include <algorithm>
 
 namespace tovarel {
-namespace {
-
-} // namespace
 
 void MainWindow::refreshOutputList() {
     if (busyDepth_ > 0)
@@ -25,15 +22,13 @@ void MainWindow::refreshOutputList() {
         return; // nothing selected: the list stays as it is
     emptyOutputList();
     currentSource_ = file;
-    for (const SoundElement& sound : file->sounds)
-        showSounds(sound);
+    for (SoundElement& sound : file->sounds)
+        showSound(sound);
 }
 
-void MainWindow::showSounds(const SoundElement& sound) {
+void MainWindow::showSound(SoundElement& sound) {
     // The row points at the record inside currentSource_'s sounds.
-    const int row = outputList_->rowCount();
-    auto* record = const_cast<SoundElement*>(&sound);
-    outputList_->appendRow(toQStringList(soundRowCells(row, sound)), record);
+    outputList_->appendRow(toQStringList(soundRowCells(outputList_->rowCount(), sound).texts()), &sound);
 }
 
 void MainWindow::emptyOutputList() { outputList_->deleteAllRows(); }
@@ -42,7 +37,7 @@ const SoundElement* MainWindow::firstSelectedFile() const {
     const QList<int> rows = outputList_->selectedRows();
     if (rows.isEmpty())
         return nullptr;
-    const auto* sound = static_cast<const SoundElement*>(outputList_->rowData(rows.front()));
+    const SoundElement* sound = outputList_->record<SoundElement>(rows.front());
     return sound->written ? sound : nullptr;
 }
 
@@ -87,7 +82,7 @@ void MainWindow::deleteOutputs() {
     const QList<int> selected = outputList_->selectedRows();
     if (selected.isEmpty() || !currentSource_)
         return;
-    const auto isWritten = [this](int row) { return static_cast<SoundElement*>(outputList_->rowData(row))->written != 0; };
+    const auto isWritten = [this](int row) { return outputList_->record<SoundElement>(row)->written != 0; };
     if (std::none_of(selected.begin(), selected.end(), isWritten))
         return;
     if (!dialogs_.question(this, tr("Are you sure to delete selected file(s)?")))
@@ -99,7 +94,7 @@ void MainWindow::deleteOutputs() {
     std::vector<SoundElement>& sounds = currentSource_->sounds;
     std::vector<std::size_t> recordOfRow;
     for (int row = 0; row < outputList_->rowCount(); ++row)
-        recordOfRow.push_back(static_cast<std::size_t>(static_cast<SoundElement*>(outputList_->rowData(row)) - sounds.data()));
+        recordOfRow.push_back(static_cast<std::size_t>(outputList_->record<SoundElement>(row) - sounds.data()));
 
     int firstDeleted = outputList_->rowCount();
     {
@@ -121,7 +116,7 @@ void MainWindow::deleteOutputs() {
             --row;
         }
         for (int row = 0; row < outputList_->rowCount(); ++row)
-            outputList_->setRowData(row, &sounds[recordOfRow[static_cast<std::size_t>(row)]]);
+            outputList_->setRecord(row, &sounds[recordOfRow[static_cast<std::size_t>(row)]]);
     }
     outputList_->renumber(firstDeleted);
 }

@@ -31,13 +31,13 @@ constexpr int kMaxLinksFollowed = 8;
 
 SourceFile* MainWindow::selectedSource() const {
     const int row = sourceList_->selectedRow();
-    return row < 0 ? nullptr : static_cast<SourceFile*>(sourceList_->rowData(row));
+    return row < 0 ? nullptr : sourceList_->record<SourceFile>(row);
 }
 
-void MainWindow::appendSourceRow(SourceFile& file, const std::vector<std::string>& cells) {
+void MainWindow::appendSourceRow(SourceFile& file, const SourceRow& cells) {
     // At the end, whatever the sort order, numbered by the row count.
-    const int row = sourceList_->appendRow(toQStringList(cells), &file);
-    sourceList_->setCellText(row, 0, QString::number(row + 1));
+    const int row = sourceList_->appendRow(toQStringList(cells.texts()), &file);
+    sourceList_->setCellText(row, SourceColumn::Number, QString::number(row + 1));
     file.row = row;
 }
 
@@ -48,7 +48,7 @@ bool MainWindow::addFile(const std::string& path) {
         return true;
     auto file = std::make_unique<SourceFile>();
     file->path = path;
-    std::vector<std::string> cells;
+    SourceRow cells;
     if (platform::hasExtension(path, ".swf")) {
         SwfMovieInfo movie;
         if (!SwfExtractor().probe(path, movie))
@@ -164,7 +164,7 @@ void MainWindow::removeSelected() {
         dialogs_.information(this, tr("You should select a file first."));
         return;
     }
-    auto* file = static_cast<SourceFile*>(sourceList_->rowData(row));
+    SourceFile* file = sourceList_->record<SourceFile>(row);
     emptyOutputList();
     {
         // The output list stays empty: no other row's sounds appear when this one goes.
@@ -207,7 +207,7 @@ void MainWindow::browseSourceFolder() {
     if (row < 0)
         return;
     WaitCursor wait;
-    const QString path = sourceList_->cellText(row, 8);
+    const QString path = sourceList_->cellText(row, SourceColumn::Path);
     if (!path.isEmpty() && platform::fileExists(path.toStdString()))
         showInFileBrowser(path);
 }

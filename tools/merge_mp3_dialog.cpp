@@ -58,13 +58,14 @@ constexpr std::array kMp3Columns = {
     ListColumn{"Bits", 40, Qt::AlignRight},
     ListColumn{"Path", 200},
 };
+static_assert(kMp3Columns.size() == static_cast<std::size_t>(MergeColumn::Count));
 constexpr std::array kSourceColumns = {
     ListColumn{"No.", 35, Qt::AlignRight},
     ListColumn{"SWF/FLV File", 120},
     ListColumn{"Sounds", 80},
     ListColumn{"Path", 230},
 };
-constexpr int kPathColumn = 6;
+static_assert(kSourceColumns.size() == static_cast<std::size_t>(MergeSourceColumn::Count));
 
 } // namespace
 
@@ -80,7 +81,7 @@ MergeMp3Dialog::MergeMp3Dialog(QWidget* owner, Dialogs& dialogs, std::vector<con
     enableBodyDrag(this);
     buildControls();
     for (std::size_t i = 0; i < sources_.size(); ++i)
-        sourcePane_->appendRow(toQStringList(mergeSourceCells(static_cast<int>(i), *sources_[i])), const_cast<SourceFile*>(sources_[i]));
+        sourcePane_->appendRow(toQStringList(mergeSourceCells(static_cast<int>(i), *sources_[i]).texts()), sources_[i]);
     updateListButtons();
     updateSourceButtons();
 }
@@ -144,7 +145,7 @@ void MergeMp3Dialog::updateSourceButtons() {
 std::vector<const SoundElement*> MergeMp3Dialog::listedSounds() const {
     std::vector<const SoundElement*> sounds;
     for (int row = 0; row < mp3List_->rowCount(); ++row)
-        sounds.push_back(static_cast<const SoundElement*>(mp3List_->rowData(row)));
+        sounds.push_back(mp3List_->record<const SoundElement>(row));
     return sounds;
 }
 
@@ -158,9 +159,9 @@ void MergeMp3Dialog::addMp3(bool allSources) {
     }
     int added = 0;
     for (const int row : rows) {
-        const auto* file = static_cast<const SourceFile*>(sourcePane_->rowData(row));
+        const SourceFile* file = sourcePane_->record<const SourceFile>(row);
         for (const SoundElement* sound : producedMp3Files(*file)) {
-            mp3List_->appendRow(toQStringList(mergeRowCells(mp3List_->rowCount(), *sound)), const_cast<SoundElement*>(sound));
+            mp3List_->appendRow(toQStringList(mergeRowCells(mp3List_->rowCount(), *sound).texts()), sound);
             ++added;
         }
     }
@@ -211,7 +212,7 @@ void MergeMp3Dialog::playMp3() {
     if (selected.isEmpty())
         return;
     WaitCursor wait;
-    openDocument(mp3List_->cellText(selected.front(), kPathColumn)); // nothing is reported
+    openDocument(mp3List_->cellText(selected.front(), MergeColumn::Path)); // nothing is reported
 }
 
 void MergeMp3Dialog::playSource() {
@@ -219,7 +220,7 @@ void MergeMp3Dialog::playSource() {
     if (selected.isEmpty())
         return;
     WaitCursor wait;
-    const auto* file = static_cast<const SourceFile*>(sourcePane_->rowData(selected.front()));
+    const SourceFile* file = sourcePane_->record<const SourceFile>(selected.front());
     openDocument(QString::fromStdString(file->path)); // falls back to the web browser itself
 }
 
@@ -242,7 +243,7 @@ void MergeMp3Dialog::merge() {
                "ignore this message and continue?"),
             showHelp_))
         return;
-    const auto chosen = dialogs_.saveMergedMp3(this, mp3List_->cellText(0, kPathColumn));
+    const auto chosen = dialogs_.saveMergedMp3(this, mp3List_->cellText(0, MergeColumn::Path));
     if (!chosen)
         return;
     const std::string target = chosen->toStdString();

@@ -6,19 +6,25 @@
 
 namespace tovarel {
 
-std::vector<std::string> mergeRowCells(int row, const SoundElement& sound) {
-    return {std::to_string(row + 1),
-            std::string(platform::fileNamePart(sound.path)),
-            formatHoursMinutesSeconds(sound.sampleCount, sound.sampleRate),
-            formatKilohertz(sound.sampleRate),
-            std::string(formatChannels(sound.channels)),
-            std::to_string(sound.bitsPerSample),
-            sound.path};
+RowCells<MergeColumn> mergeRowCells(int row, const SoundElement& sound) {
+    RowCells<MergeColumn> cells;
+    cells[MergeColumn::Number] = std::to_string(row + 1);
+    cells[MergeColumn::File] = std::string(platform::fileNamePart(sound.path));
+    cells[MergeColumn::Time] = formatHoursMinutesSeconds(sound.sampleCount, sound.sampleRate);
+    cells[MergeColumn::Rate] = formatKilohertz(sound.sampleRate);
+    cells[MergeColumn::Type] = std::string(formatChannels(sound.channels));
+    cells[MergeColumn::Bits] = std::to_string(sound.bitsPerSample);
+    cells[MergeColumn::Path] = sound.path;
+    return cells;
 }
 
-std::vector<std::string> mergeSourceCells(int row, const SourceFile& file) {
-    return {std::to_string(row + 1), std::string(platform::fileNamePart(file.path)),
-            formatSoundCount(file.sounds.size()), file.path};
+RowCells<MergeSourceColumn> mergeSourceCells(int row, const SourceFile& file) {
+    RowCells<MergeSourceColumn> cells;
+    cells[MergeSourceColumn::Number] = std::to_string(row + 1);
+    cells[MergeSourceColumn::File] = std::string(platform::fileNamePart(file.path));
+    cells[MergeSourceColumn::Sounds] = formatSoundCount(file.sounds.size());
+    cells[MergeSourceColumn::Path] = file.path;
+    return cells;
 }
 
 std::vector<const SoundElement*> producedMp3Files(const SourceFile& file) {

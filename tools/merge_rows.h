@@ -4,6 +4,7 @@
 
 #include "core/sound_element.h"
 #include "core/source_file.h"
+#include "ui/row_cells.h"
 
 #include <optional>
 #include <string>
@@ -12,10 +13,13 @@
 
 namespace tovarel {
 
-// MP3 list columns: No., MP3 File, Time, Rate, Type, Bits, Path.
-std::vector<std::string> mergeRowCells(int row, const SoundElement& sound);
-// Source pane columns: No., SWF/FLV File, Sounds, Path.
-std::vector<std::string> mergeSourceCells(int row, const SourceFile& file);
+enum class MergeColumn : int { Number, File, Time, Rate, Type, Bits, Path, Count };
+enum class MergeSourceColumn : int { Number, File, Sounds, Path, Count };
+
+// An MP3 file's row in the list of files to join.
+RowCells<MergeColumn> mergeRowCells(int row, const SoundElement& sound);
+// A source file's row in the pane the MP3 files are picked from.
+RowCells<MergeSourceColumn> mergeSourceCells(int row, const SourceFile& file);
 
 // The MP3 files a conversion of `file` wrote, in order (WAV files and sounds without a file are
 // left out).

@@ -2,12 +2,14 @@
 #include "ui/sortable_list_view.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <algorithm>
 
 namespace tovarel {
 namespace {
 
-constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kRecordRole = Qt::UserRole + 1;
 
 // A row that sorts by its list's column types.
 class TypedRow final : public QTreeWidgetItem {
@@ -67,34 +69,27 @@ void SortableListView::setColumnAlignment(int column, Qt::Alignment alignment) {
     headerItem()->setTextAlignment(column, alignment | Qt::AlignVCenter);
 }
 
-int SortableListView::insertRow(int position, const QString& firstText, void* rowObject) {
-    position = std::clamp(position, 0, rowCount());
+int SortableListView::appendRow(const QStringList& cells, const QVariant& record) {
     auto* row = new TypedRow();
     for (int column = 0; column < alignments_.size(); ++column)
         row->setTextAlignment(column, alignments_[column] | Qt::AlignVCenter);
-    row->setText(0, firstText);
-    row->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(rowObject)));
-    insertTopLevelItem(position, row);
-    return position;
+    for (int column = 0; column < cells.size(); ++column)
+        row->setText(column, cells[column]);
+    row->setData(0, kRecordRole, record);
+    addTopLevelItem(row);
+    return rowCount() - 1;
 }
 
-int SortableListView::appendRow(const QStringList& cells, void* rowObject) {
-    const int row = insertRow(rowCount(), cells.value(0), rowObject);
-    for (int column = 1; column < cells.size(); ++column)
-        topLevelItem(row)->setText(column, cells[column]);
-    return row;
-}
-
-void* SortableListView::rowData(int row) const {
+QVariant SortableListView::recordData(int row) const {
     const QTreeWidgetItem* item = topLevelItem(row);
-    return item ? reinterpret_cast<void*>(item->data(0, kDataRole).value<quintptr>()) : nullptr;
+    return item ? item->data(0, kRecordRole) : QVariant();
 }
 
-bool SortableListView::setRowData(int row, void* rowObject) {
+bool SortableListView::setRecordData(int row, const QVariant& record) {
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return false;
-    item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(rowObject)));
+    item->setData(0, kRecordRole, record);
     return true;
 }
 
@@ -110,6 +105,46 @@ QString SortableListView::cellText(int row, int column) const {
 void SortableListView::setCellText(int row, int column, const QString& text) {
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setText(column, text);
+}
+
+void SortableListView::setCellToolTip(int row, int column, const QString& text) {
+    if (QTreeWidgetItem* item = topLevelItem(row))
+        item->setToolTip(column, text);
+}
+
+QString SortableListView::cellToolTip(int row, int column) const {
+    const QTreeWidgetItem* item = topLevelItem(row);
+    return item ? item->toolTip(column) : QString();
+}
+
+bool SortableListView::viewportEvent(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QTreeWidget::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = toolTipAt(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, viewport(), visualRect(indexAt(help->pos())));
+    return true;
+}
+
+QString SortableListView::toolTipAt(const QPoint& position) const {
+    const QModelIndex index = indexAt(position);
+    const QTreeWidgetItem* item = itemFromIndex(index);
+    if (!item)
+        return {};
+    const QString note = item->toolTip(index.column());
+    if (!note.isEmpty())
+        return note;
+    return cellTextIsCut(*item, index.column(), visualRect(index).width()) ? item->text(index.column()) : QString();
+}
+
+bool SortableListView::cellTextIsCut(const QTreeWidgetItem& item, int column, int cellWidth) const {
+    // The delegate keeps a margin on each side of the text (the style's focus frame margin + 1).
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const QFont shown = item.data(column, Qt::FontRole).isValid() ? item.font(column) : font();
+    return QFontMetrics(shown).horizontalAdvance(item.text(column)) + margin > cellWidth;
 }
 
 int SortableListView::selectedRow() const {
@@ -146,10 +181,13 @@ void SortableListView::swapRows(int a, int b) {
         const QString text = first->text(column);
         first->setText(column, second->text(column));
         second->setText(column, text);
+        const QString tip = first->toolTip(column);
+        first->setToolTip(column, second->toolTip(column));
+        second->setToolTip(column, tip);
     }
-    const QVariant firstData = first->data(0, kDataRole);
-    first->setData(0, kDataRole, second->data(0, kDataRole));
-    second->setData(0, kDataRole, firstData);
+    const QVariant firstData = first->data(0, kRecordRole);
+    first->setData(0, kRecordRole, second->data(0, kRecordRole));
+    second->setData(0, kRecordRole, firstData);
     const bool firstSelected = first->isSelected();
     first->setSelected(second->isSelected());
     second->setSelected(firstSelected);

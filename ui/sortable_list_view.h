@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <span>
+#include <type_traits>
 
 namespace tovarel {
 
@@ -32,17 +33,52 @@ public:
     // The alignment of a column's heading and of its cells in rows added afterwards.
     void setColumnAlignment(int column, Qt::Alignment alignment);
 
-    // Inserts a row with the first cell's text and the caller's object (not owned); returns its
-    // position. Rows added after a sort are not placed into the sorted order.
-    int insertRow(int position, const QString& firstText, void* rowObject = nullptr);
-    int appendRow(const QStringList& cells, void* rowObject = nullptr);
-    void* rowData(int row) const;
-    bool setRowData(int row, void* rowObject);
+    // Appends a row with these cells and the record it shows (not owned); returns its position.
+    // Rows added after a sort are not placed into the sorted order.
+    int appendRow(const QStringList& cells) { return appendRow(cells, QVariant()); }
+    template <typename Record>
+    int appendRow(const QStringList& cells, Record* record) {
+        return appendRow(cells, QVariant::fromValue(record));
+    }
+    // The record of a row; null when there is no such row or it holds a record of another type.
+    template <typename Record>
+    Record* record(int row) const {
+        return recordData(row).template value<Record*>();
+    }
+    // Points a row at another record; false when there is no such row.
+    template <typename Record>
+    bool setRecord(int row, Record* record) {
+        return setRecordData(row, QVariant::fromValue(record));
+    }
     void deleteRow(int row);
     void deleteAllRows();
     int rowCount() const { return topLevelItemCount(); }
     QString cellText(int row, int column) const;
     void setCellText(int row, int column, const QString& text);
+    // A note shown over a cell instead of its text when the pointer rests on it.
+    void setCellToolTip(int row, int column, const QString& text);
+    QString cellToolTip(int row, int column) const;
+    // The same with a column named by its list's column enum.
+    template <typename Column>
+        requires std::is_enum_v<Column>
+    QString cellText(int row, Column column) const {
+        return cellText(row, static_cast<int>(column));
+    }
+    template <typename Column>
+        requires std::is_enum_v<Column>
+    void setCellText(int row, Column column, const QString& text) {
+        setCellText(row, static_cast<int>(column), text);
+    }
+    template <typename Column>
+        requires std::is_enum_v<Column>
+    void setCellToolTip(int row, Column column, const QString& text) {
+        setCellToolTip(row, static_cast<int>(column), text);
+    }
+    template <typename Column>
+        requires std::is_enum_v<Column>
+    QString cellToolTip(int row, Column column) const {
+        return cellToolTip(row, static_cast<int>(column));
+    }
     int selectedRow() const;      // -1 when none
     QList<int> selectedRows() const; // in row order
     bool isRowSelected(int row) const;
@@ -57,11 +93,23 @@ public:
     // Rewrites column 0 as the row positions 1, 2, ... from row `from` down.
     void renumber(int from = 0);
 
+    // What the pointer resting at `position` (viewport coordinates) shows: the cell's note, or its
+    // whole text when the column is too narrow to show it; empty otherwise.
+    QString toolTipAt(const QPoint& position) const;
+
 signals:
     void sorted(int column, bool ascending);
 
+protected:
+    // Shows toolTipAt() where the pointer rests.
+    bool viewportEvent(QEvent* event) override;
+
 private:
     void headingClicked(int column);
+    int appendRow(const QStringList& cells, const QVariant& record);
+    QVariant recordData(int row) const;
+    bool cellTextIsCut(const QTreeWidgetItem& item, int column, int cellWidth) const;
+    bool setRecordData(int row, const QVariant& record);
 
     std::array<ColumnType, kMaxTypedColumns> types_{};
     QList<Qt::Alignment> alignments_;

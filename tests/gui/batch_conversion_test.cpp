@@ -22,7 +22,7 @@ QString urlOf(const std::string& path) { return QUrl::fromLocalFile(QString::fro
 
 class BatchConversionTest : public MainWindowTest {
 protected:
-    QString statusOf(const QString& name) const { return window->sourceList()->cellText(sourceRow(name), 2); }
+    QString statusOf(const QString& name) const { return window->sourceList()->cellText(sourceRow(name), SourceColumn::Status); }
 };
 
 TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatusInItsRow) {

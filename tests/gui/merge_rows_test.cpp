@@ -12,16 +12,16 @@ SoundElement sound(std::uint32_t rate, std::int16_t channels, std::uint32_t coun
 }
 
 TEST(MergeRowsTest, RowTexts) {
-    EXPECT_EQ(mergeRowCells(0, sound(44100, 2, 44100 * 75)),
+    EXPECT_EQ(mergeRowCells(0, sound(44100, 2, 44100 * 75)).texts(),
               (std::vector<std::string>{"1", "level_000.mp3", "00:01:15", "44.1 kHz", "Stereo", "16", "/music/game/level_000.mp3"}));
-    EXPECT_EQ(mergeRowCells(4, sound(22050, 1, 1001))[2], "00:00:01") << "shorter than a second shows one second";
-    EXPECT_EQ(mergeRowCells(4, sound(22050, 1, 1001))[0], "5");
-    EXPECT_EQ(mergeRowCells(0, sound(11025, 1, 11025 * 3661))[2], "01:01:01");
-    EXPECT_EQ(mergeRowCells(0, sound(11025, 1, 5))[3], "11.0 kHz");
-    EXPECT_EQ(mergeRowCells(0, sound(0, 1, 5))[2], "--:--:--") << "no division by a zero rate";
+    EXPECT_EQ(mergeRowCells(4, sound(22050, 1, 1001))[MergeColumn::Time], "00:00:01") << "shorter than a second shows one second";
+    EXPECT_EQ(mergeRowCells(4, sound(22050, 1, 1001))[MergeColumn::Number], "5");
+    EXPECT_EQ(mergeRowCells(0, sound(11025, 1, 11025 * 3661))[MergeColumn::Time], "01:01:01");
+    EXPECT_EQ(mergeRowCells(0, sound(11025, 1, 5))[MergeColumn::Rate], "11.0 kHz");
+    EXPECT_EQ(mergeRowCells(0, sound(0, 1, 5))[MergeColumn::Time], "--:--:--") << "no division by a zero rate";
 
     SourceFile file{.row = 0, .kind = SourceKind::Flv, .path = "/videos/intro.flv", .sounds = {sound(22050, 1, 1), sound(22050, 1, 2, false)}};
-    EXPECT_EQ(mergeSourceCells(2, file), (std::vector<std::string>{"3", "intro.flv", "2 Sound(s)", "/videos/intro.flv"}))
+    EXPECT_EQ(mergeSourceCells(2, file).texts(), (std::vector<std::string>{"3", "intro.flv", "2 Sound(s)", "/videos/intro.flv"}))
         << "MP3 and WAV sounds alike are counted";
 }
 

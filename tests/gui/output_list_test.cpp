@@ -62,8 +62,9 @@ TEST_F(OutputListTest, DeleteRemovesTheSelectedFilesRowsAndRecords) {
     EXPECT_EQ(five().sounds[1].path, output(4));
     // Every row still points at its own record.
     for (int row = 0; row < 2; ++row) {
-        const auto* sound = static_cast<const SoundElement*>(window->outputList()->rowData(row));
-        EXPECT_EQ(QString::fromStdString(sound->path), window->outputList()->cellText(row, 7));
+        const SoundElement* sound = window->outputList()->record<SoundElement>(row);
+        ASSERT_NE(sound, nullptr);
+        EXPECT_EQ(QString::fromStdString(sound->path), window->outputList()->cellText(row, OutputColumn::Path));
     }
 
     // The list reflects the records when shown again.

@@ -1,8 +1,11 @@
 // The sortable list: typed columns, heading clicks that sort and reverse, appended rows, row data.
 #include "ui/sortable_list_view.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 namespace tovarel {
@@ -52,17 +55,50 @@ TEST_F(SortableListViewTest, HeadingClicksSortByTypeAndReverse) {
     EXPECT_TRUE(spy.at(3).at(1).toBool());
 }
 
-TEST_F(SortableListViewTest, RowDataTravelsWithItsRowAndRenumberingFollowsTheOrder) {
+TEST_F(SortableListViewTest, RecordsTravelWithTheirRowsAndRenumberingFollowsTheOrder) {
     click(1);
     EXPECT_EQ(column(list, 1), (QStringList{"a.swf", "b.swf", "c.flv", "d.swf"}));
-    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[1]);
-    EXPECT_EQ(static_cast<int*>(list.rowData(2)), &data[2]);
+    EXPECT_EQ(list.record<int>(0), &data[1]);
+    EXPECT_EQ(list.record<int>(2), &data[2]);
     list.renumber();
     EXPECT_EQ(column(list, 0), (QStringList{"1", "2", "3", "4"}));
-    EXPECT_TRUE(list.setRowData(0, &data[3]));
-    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[3]);
-    EXPECT_FALSE(list.setRowData(9, &data[0]));
-    EXPECT_EQ(list.rowData(9), nullptr);
+    EXPECT_TRUE(list.setRecord(0, &data[3]));
+    EXPECT_EQ(list.record<int>(0), &data[3]);
+    EXPECT_FALSE(list.setRecord(9, &data[0]));
+    EXPECT_EQ(list.record<int>(9), nullptr);
+    // A row answers only for the type of record it holds.
+    EXPECT_EQ(list.record<double>(0), nullptr);
+    const int fixed = 7;
+    list.setRecord(3, &fixed);
+    EXPECT_EQ(list.record<int>(3), nullptr) << "a record shown read-only is not handed out for changing";
+    EXPECT_EQ(list.record<const int>(3), &fixed);
+    list.appendRow({"5", "e.swf"});
+    EXPECT_EQ(list.record<int>(4), nullptr) << "a row without a record";
+}
+
+TEST_F(SortableListViewTest, CellsShowTheirNoteOrTheirWholeTextWhenCut) {
+    list.setColumnWidth(1, 30);
+    list.setColumnWidth(2, 200);
+    list.resize(600, 200);
+    list.show();
+    list.topLevelItem(1)->setText(1, "a movie with a very long name.swf");
+    list.setCellToolTip(2, 2, "why it failed");
+    const auto cellCentre = [&](int row, int column) { return list.visualRect(list.model()->index(row, column)).center(); };
+    EXPECT_EQ(list.toolTipAt(cellCentre(1, 1)), "a movie with a very long name.swf") << "cut by a narrow column";
+    EXPECT_EQ(list.toolTipAt(cellCentre(1, 2)), "") << "a text that fits needs no tip";
+    EXPECT_EQ(list.toolTipAt(cellCentre(2, 2)), "why it failed") << "a note wins";
+    EXPECT_EQ(list.toolTipAt(QPoint(590, 190)), "") << "below the rows";
+    list.swapRows(2, 0);
+    EXPECT_EQ(list.cellToolTip(0, 2), "why it failed") << "the note moves with the cells";
+
+    // The pointer resting on the cut cell shows the tip.
+    const QPoint at = cellCentre(1, 1);
+    QHelpEvent event(QEvent::ToolTip, at, list.viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list.viewport(), &event);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "a movie with a very long name.swf");
+    QToolTip::hideText();
+    list.hide();
 }
 
 TEST_F(SortableListViewTest, SwappedRowsExchangeCellsDataSelectionAndFocus) {
@@ -71,8 +107,8 @@ TEST_F(SortableListViewTest, SwappedRowsExchangeCellsDataSelectionAndFocus) {
     list.swapRows(1, 0);
     EXPECT_EQ(column(list, 1), (QStringList{"a.swf", "b.swf", "c.flv", "d.swf"}));
     EXPECT_EQ(column(list, 0), (QStringList{"2", "1", "3", "4"})) << "cells move as they are";
-    EXPECT_EQ(static_cast<int*>(list.rowData(0)), &data[1]);
-    EXPECT_EQ(static_cast<int*>(list.rowData(1)), &data[0]);
+    EXPECT_EQ(list.record<int>(0), &data[1]);
+    EXPECT_EQ(list.record<int>(1), &data[0]);
     EXPECT_EQ(list.selectedRows(), QList<int>{0});
     EXPECT_EQ(list.currentItem(), list.topLevelItem(0));
     list.swapRows(0, 9); // no such row
@@ -90,7 +126,7 @@ TEST_F(SortableListViewTest, ColumnAlignmentReachesHeadingAndNewRows) {
 
 TEST_F(SortableListViewTest, RowsAppendedAfterASortStayAtTheEnd) {
     click(2);
-    list.appendRow({"5", "z.swf", "00:01", "5.5 kHz"}, nullptr);
+    list.appendRow({"5", "z.swf", "00:01", "5.5 kHz"});
     EXPECT_EQ(column(list, 2).back(), "00:01");
     click(0); // a new sort places it
     click(2);

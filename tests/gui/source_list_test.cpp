@@ -55,8 +55,8 @@ TEST_F(SourceListTest, SlowMoviesAndFailuresAreReportedTogether) {
     addFiles({garbage, slowPath, text, folder.file("missing.flv"), noDot, backup});
 
     ASSERT_EQ(window->sourceList()->rowCount(), 1);
-    EXPECT_EQ(window->sourceList()->cellText(0, 5), "--:--") << "a frame rate below 1 is not divided by";
-    EXPECT_EQ(window->sourceList()->cellText(0, 6), "0 Hz");
+    EXPECT_EQ(window->sourceList()->cellText(0, SourceColumn::Length), "--:--") << "a frame rate below 1 is not divided by";
+    EXPECT_EQ(window->sourceList()->cellText(0, SourceColumn::Rate), "0 Hz");
     const QString expected = QString::fromStdString("warning: Failed to load the following files.\n\n" + garbage + "\n" + text +
                                                     "\n" + folder.file("missing.flv") + "\n" + noDot + "\n" + backup + "\n");
     EXPECT_EQ(dialogs.messages, QStringList{expected});
