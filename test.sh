@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up this machine, builds Tovarel and runs every test: once in a normal build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then every fuzz target for a minute
-# (FUZZ_SECONDS). Exits non-zero on any failure.
+# Sets up this machine, builds Tovarel and runs every test: once in a normal build (the desktop
+# tests once more under valgrind memcheck), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer; then every fuzz target for a minute (FUZZ_SECONDS).
+# Exits non-zero on any failure.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 cd "$top"
@@ -18,6 +19,13 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVAREL_WE
 cmake --build build/test
 step "tests"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+# The sanitizers see only code built with them; memcheck also sees what Qt's own code writes
+# (a menu deleted under its own event handler, for example). Qt's regular-expression JIT makes
+# code memcheck cannot follow, so it is off for this run.
+step "desktop tests under valgrind memcheck"
+QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 valgrind --quiet --error-exitcode=1 --leak-check=no \
+  --suppressions=tests/valgrind/qt.supp --num-callers=30 build/test/tests/gui_tests --gtest_brief=1
 
 step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAREL_SANITIZE=ON -DTOVAREL_WERROR=$werror \

@@ -98,8 +98,8 @@ void MainWindow::buildControls() {
     for (SortableListView* list : {sourceList_, outputList_})
         list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sourceList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::refreshOutputList);
-    connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlaySource); });
-    connect(outputList_, &QTreeWidget::itemDoubleClicked, this, [this] { runCommand(CommandId::PlayOutput); });
+    connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, [this] { postCommand(CommandId::PlaySource); });
+    connect(outputList_, &QTreeWidget::itemDoubleClicked, this, [this] { postCommand(CommandId::PlayOutput); });
     // The list that was sorted is renumbered (its "No." column shows the positions 1..n again).
     connect(sourceList_, &SortableListView::sorted, this, [this] { sourceList_->renumber(); });
     connect(outputList_, &SortableListView::sorted, this, [this] { outputList_->renumber(); });
@@ -118,7 +118,7 @@ void MainWindow::buildControls() {
         button->setObjectName(QString("command%1").arg(static_cast<int>(place.id)));
         button->setCursor(Qt::PointingHandCursor);
         button->setBackgroundImage(&background_);
-        connect(button, &QAbstractButton::clicked, this, [this, id = place.id] { runCommand(id); });
+        connect(button, &QAbstractButton::clicked, this, [this, id = place.id] { postCommand(id); });
         return button;
     };
     // One pair of faces serves all command buttons (108 × 26 faces: 109 × 27 buttons).
@@ -150,7 +150,7 @@ void MainWindow::buildShortcuts() {
     for (const Accelerator& accelerator : kAccelerators) {
         auto* shortcut = new QShortcut(QKeySequence(toQString(accelerator.keys)), this);
         shortcut->setContext(Qt::WindowShortcut); // whichever control has the focus
-        connect(shortcut, &QShortcut::activated, this, [this, id = accelerator.id] { runCommand(id); });
+        connect(shortcut, &QShortcut::activated, this, [this, id = accelerator.id] { postCommand(id); });
     }
 }
 
@@ -170,7 +170,7 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
         }
         QAction* action = menu->addEntry(toQString(entry.text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
-        connect(action, &QAction::triggered, this, [this, id = entry.id] { runCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id = entry.id] { postCommand(id); });
     }
     return menu;
 }
@@ -187,6 +187,13 @@ MainWindow::Busy::Busy(MainWindow& window) : window_(window) {
 MainWindow::Busy::~Busy() {
     if (--window_.busyDepth_ == 0)
         window_.setEnabled(true);
+}
+
+void MainWindow::postCommand(CommandId id) {
+    // A command may pump events (progress) or open modal windows; run from inside the handler of
+    // the menu, button or key that chose it, the pump could delete that menu or button while its
+    // code is still on the stack. Queued, it runs once that handler has returned.
+    QMetaObject::invokeMethod(this, [this, id] { runCommand(id); }, Qt::QueuedConnection);
 }
 
 void MainWindow::runCommand(CommandId id) {

@@ -30,8 +30,11 @@ public:
     MainWindow(Dialogs& dialogs, Settings& settings, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Runs a command as its button, menu entry or accelerator would.
+    // Runs a command now, as its button, menu entry or accelerator does once its event is handled.
     void runCommand(CommandId id);
+    // Runs the command once control is back in the event loop: what buttons, menu entries,
+    // accelerators and double-clicks do.
+    void postCommand(CommandId id);
 
     // Adds one file (true also for a file already listed) and a list of paths with progress and
     // a summary of the failures; `window` is an already shown progress window or null.

@@ -14,7 +14,7 @@ packages=(
   # fuzzing
   clang libclang-rt-14-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev valgrind
   # reference tools for fixtures and side-by-side benchmarks
   ffmpeg lame hyperfine
 )

@@ -91,8 +91,10 @@ void MergeMp3Dialog::buildControls() {
     sourcePane_ = makeSortableList(this, kSourceColumns, fromDialogUnits(7, 187, 316, 81), QAbstractItemView::ExtendedSelection);
     connect(mp3List_, &QTreeWidget::itemSelectionChanged, this, &MergeMp3Dialog::updateListButtons);
     connect(sourcePane_, &QTreeWidget::itemSelectionChanged, this, &MergeMp3Dialog::updateSourceButtons);
-    connect(mp3List_, &QTreeWidget::itemDoubleClicked, this, &MergeMp3Dialog::playMp3);
-    connect(sourcePane_, &QTreeWidget::itemDoubleClicked, this, &MergeMp3Dialog::playSource);
+    // Commands run once the click that chose them has been handled (queued): a command that shows a
+    // window or pumps events must not delete what is still handling that click.
+    connect(mp3List_, &QTreeWidget::itemDoubleClicked, this, &MergeMp3Dialog::playMp3, Qt::QueuedConnection);
+    connect(sourcePane_, &QTreeWidget::itemDoubleClicked, this, &MergeMp3Dialog::playSource, Qt::QueuedConnection);
     // The list that was sorted shows its positions again.
     connect(mp3List_, &SortableListView::sorted, this, [this] { mp3List_->renumber(); });
     connect(sourcePane_, &SortableListView::sorted, this, [this] { sourcePane_->renumber(); });
@@ -101,7 +103,7 @@ void MergeMp3Dialog::buildControls() {
         button->setGeometry(fromDialogUnits(place.x, place.y, place.width, place.height));
         button->setAutoDefault(false); // Enter starts nothing
         button->setObjectName(QString("button%1").arg(static_cast<int>(place.id)));
-        connect(button, &QPushButton::clicked, this, [this, id = place.id] { runButton(id); });
+        connect(button, &QPushButton::clicked, this, [this, id = place.id] { runButton(id); }, Qt::QueuedConnection);
     }
 }
 

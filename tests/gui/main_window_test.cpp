@@ -134,14 +134,17 @@ TEST_F(MainWindowShellTest, AcceleratorsReachTheirCommandsWhereverTheFocusIs) {
     selectSource("a.swf");
     window->outputList()->setFocus();
     QTest::keyClick(window->outputList(), Qt::Key_Delete);
+    QApplication::processEvents(); // commands run once the key's event is handled
     EXPECT_EQ(sourceColumn(1), QStringList{"b.swf"}) << "Del removes the source file from the output list too";
 
     dialogs.movies.push_back(QStringList{});
     QTest::keyClick(window->sourceList(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();
     EXPECT_TRUE(dialogs.movies.empty()) << "Ctrl+O asked for files";
 
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
         QTest::keyClick(window.get(), key);
+    QApplication::processEvents();
     EXPECT_TRUE(window->isVisible()) << "Enter and Escape do not close the window";
     window->hide();
 }
