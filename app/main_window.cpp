@@ -144,6 +144,21 @@ void MainWindow::buildControls() {
     homepage->setTextColors(kLinkTextColor, kLinkHoverTextColor);
     homepage->setDrawBorder(false);
     homepage->setShiftOnPress(false);
+
+    // Tab goes the way the eye reads the window: the two lists, the commands down the left, the
+    // home page link below them, then the caption buttons.
+    QList<QWidget*> order{sourceList_, outputList_};
+    for (const ButtonPlace& place : kCommandButtons)
+        order << commandButton(place.id);
+    order << commandButton(kHomepageButton.id);
+    for (const ButtonPlace& place : kWindowButtons)
+        order << commandButton(place.id);
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+QWidget* MainWindow::commandButton(CommandId id) const {
+    return findChild<QWidget*>(QString("command%1").arg(static_cast<int>(id)));
 }
 
 void MainWindow::buildShortcuts() {
@@ -220,7 +235,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::Homepage:
     case CommandId::CheckLatestVersion: runWebCommand(dialogs_, this, id); break;
     case CommandId::HelpButton:
-        if (auto* button = findChild<QWidget*>(QString("command%1").arg(static_cast<int>(id))))
+        if (QWidget* button = commandButton(id))
             popup(kHelpPopup)->popup(button->mapToGlobal(QPoint(0, button->height())));
         break;
     case CommandId::Minimize: showMinimized(); break;

@@ -53,6 +53,8 @@ public:
     // The popup for a list (source or output) or the help popup, with the enabling rules applied.
     QMenu* popup(std::span<const MenuEntry> entries);
     ConvertProgressWindow* progressWindow() const { return progressWindow_; }
+    // The skinned button of a command (the six commands, the home page link, the caption buttons).
+    QWidget* commandButton(CommandId id) const;
 
 signals:
     // A batch started converting its `number`th file (1-based), and finished it (its Status set).

@@ -2,6 +2,7 @@
 #include "ui/skin_button.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 #include <QSvgRenderer>
@@ -52,7 +53,7 @@ SkinButton::SkinButton(const QString& caption, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
-SkinState SkinButton::state() const { return {hovering_, isDown(), !isEnabled()}; }
+SkinState SkinButton::state() const { return {hovering_, isDown(), !isEnabled(), hasFocus() && keyboardFocus_}; }
 
 void SkinButton::refresh(bool redraw) {
     if (redraw)
@@ -211,12 +212,37 @@ void SkinButton::paintEvent(QPaintEvent*) {
                          text());
     }
 
-    if (drawFocusRect_ && hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = content.adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    if (showsFocusMark(drawFocusRect_, hasFocus(), now)) {
+        // Dots in the text's colour over a pale line, inside the face: one of the two stands out
+        // on any picture behind the button, light or dark.
+        const QColor dots = drawText_ && !text().isEmpty() ? painter.pen().color() : palette().color(QPalette::WindowText);
+        const int inset = qMin(3, qMin(content.width(), content.height()) / 6);
+        const QRect mark = content.adjusted(inset, inset, -inset - 1, -inset - 1);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(255, 255, 255, 200), 1));
+        painter.drawRect(mark);
+        painter.setPen(QPen(dots, 1, Qt::DotLine));
+        painter.drawRect(mark);
     }
+}
+
+void SkinButton::focusInEvent(QFocusEvent* event) {
+    // A window coming back to the front or a closed popup returns the focus the way it was given.
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: keyboardFocus_ = true; break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason: break;
+    default: keyboardFocus_ = false; break;
+    }
+    update();
+    QAbstractButton::focusInEvent(event);
+}
+
+void SkinButton::focusOutEvent(QFocusEvent* event) {
+    update();
+    QAbstractButton::focusOutEvent(event);
 }
 
 void SkinButton::enterEvent(QEnterEvent* event) {

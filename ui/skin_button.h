@@ -59,6 +59,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void applyImageSize(const QSize& imageSize, bool resize);
@@ -77,6 +79,7 @@ private:
     const QPixmap* backgroundSource_ = nullptr;
     QPixmap backgroundCopy_;
     bool hovering_ = false;
+    bool keyboardFocus_ = false; // the last focus came from the keyboard
     QColor textColor_, hoverTextColor_;
     QFont textFont_;
     QPoint textOffset_;

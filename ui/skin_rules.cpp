@@ -16,10 +16,16 @@ SkinFrame skinFrame(bool drawBorder, bool flat, const SkinState& state) {
 SkinTextColor skinTextColor(const SkinState& state) {
     if (state.disabled)
         return SkinTextColor::Disabled;
-    return state.hovering || state.pressed ? SkinTextColor::Hover : SkinTextColor::Normal;
+    return state.hovering || state.pressed || state.keyboardFocus ? SkinTextColor::Hover : SkinTextColor::Normal;
 }
 
-bool showsHoverImage(const SkinState& state) { return (state.hovering || state.pressed) && !state.disabled; }
+bool showsHoverImage(const SkinState& state) {
+    return (state.hovering || state.pressed || state.keyboardFocus) && !state.disabled;
+}
+
+bool showsFocusMark(bool drawFocusRect, bool hasFocus, const SkinState& state) {
+    return !state.disabled && (state.keyboardFocus || (drawFocusRect && hasFocus));
+}
 
 int pressShift(bool shiftOnPress, const SkinState& state) { return shiftOnPress && state.pressed ? 1 : 0; }
 

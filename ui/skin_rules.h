@@ -9,6 +9,7 @@ struct SkinState {
     bool hovering = false; // the pointer is over the button
     bool pressed = false;
     bool disabled = false;
+    bool keyboardFocus = false; // has the focus, and the keyboard (Tab, a shortcut) gave it
 };
 
 enum class SkinFrame { None, Raised, Sunken };
@@ -19,8 +20,13 @@ SkinFrame skinFrame(bool drawBorder, bool flat, const SkinState& state);
 enum class SkinTextColor { Normal, Hover, Disabled };
 SkinTextColor skinTextColor(const SkinState& state);
 
-// True when the hover image (or icon) shows: under the pointer or pressed, and not disabled.
+// True when the hover image (or icon) shows: under the pointer, pressed or reached by the
+// keyboard, and not disabled.
 bool showsHoverImage(const SkinState& state);
+
+// True when the dotted focus mark shows: always while the keyboard holds the focus there (else a
+// Space press would act on a button nobody can see), and for any focus when `drawFocusRect`.
+bool showsFocusMark(bool drawFocusRect, bool hasFocus, const SkinState& state);
 
 // The content's shift right and down while pressed (0 or 1).
 int pressShift(bool shiftOnPress, const SkinState& state);

@@ -6,6 +6,7 @@
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
 #include "tests/support/sample_movies.h"
+#include "ui/skin_button.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -90,6 +91,48 @@ TEST_F(MainWindowShellTest, ControlsSitAtTheirPlacesWithTheirTexts) {
         }
     }
     EXPECT_EQ(ApplicationStyle().styleHint(QStyle::SH_ToolTip_WakeUpDelay), 300) << "tooltips appear after 300 ms";
+}
+
+TEST_F(MainWindowShellTest, TabGoesInReadingOrderAndShowsWhereTheFocusIs) {
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QList<QWidget*> expected{window->outputList()};
+    for (const ButtonPlace& place : kCommandButtons)
+        expected << window->commandButton(place.id);
+    expected << window->commandButton(kHomepageButton.id);
+    for (const ButtonPlace& place : kWindowButtons)
+        expected << window->commandButton(place.id);
+    expected << window->sourceList(); // and round again
+
+    // A button's look with no focus and with focus the mouse gave: the focus shows no mark then.
+    QHash<QWidget*, QImage> unfocused;
+    for (QWidget* widget : expected) {
+        if (auto* button = qobject_cast<SkinButton*>(widget)) {
+            unfocused[button] = button->grab().toImage();
+            button->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(button->grab().toImage(), unfocused[button]) << "a click's focus leaves the face alone: " << button->toolTip().toStdString();
+        }
+    }
+
+    window->sourceList()->setFocus(Qt::OtherFocusReason);
+    for (QWidget* next : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), next) << "Tab reaches " << next->objectName().toStdString() << " " << next->toolTip().toStdString();
+        if (auto* button = qobject_cast<SkinButton*>(next)) {
+            EXPECT_TRUE(button->state().keyboardFocus);
+            EXPECT_NE(button->grab().toImage(), unfocused[button]) << "keyboard focus is visible on " << button->toolTip().toStdString();
+        }
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), window->commandButton(CommandId::Close)) << "Shift+Tab goes back";
+
+    // Remove All, reached with the keyboard, as a user sees it.
+    window->commandButton(CommandId::RemoveAll)->setFocus(Qt::TabFocusReason);
+    saveScreenshot(*window, "main-window-keyboard-focus");
+    window->commandButton(CommandId::Minimize)->setFocus(Qt::TabFocusReason);
+    saveScreenshot(*window->commandButton(CommandId::Minimize), "caption-button-keyboard-focus");
+    window->hide();
 }
 
 TEST_F(MainWindowShellTest, PopupsListTheirEntriesInOrderWithTheRulesApplied) {

@@ -13,7 +13,8 @@ namespace {
 
 TEST(SkinRulesTest, FramesTextColoursAndImages) {
     const SkinState idle{}, hover{.hovering = true}, pressed{.pressed = true}, hoverPressed{.hovering = true, .pressed = true},
-        disabled{.disabled = true}, disabledHover{.hovering = true, .disabled = true};
+        disabled{.disabled = true}, disabledHover{.hovering = true, .disabled = true}, keyboard{.keyboardFocus = true},
+        disabledKeyboard{.disabled = true, .keyboardFocus = true};
     const struct {
         SkinState state;
         SkinFrame flatFrame, solidFrame;
@@ -26,6 +27,8 @@ TEST(SkinRulesTest, FramesTextColoursAndImages) {
         {hoverPressed, SkinFrame::Sunken, SkinFrame::Sunken, SkinTextColor::Hover, true},
         {disabled, SkinFrame::None, SkinFrame::Raised, SkinTextColor::Disabled, false},
         {disabledHover, SkinFrame::Raised, SkinFrame::Raised, SkinTextColor::Disabled, false},
+        {keyboard, SkinFrame::None, SkinFrame::Raised, SkinTextColor::Hover, true},
+        {disabledKeyboard, SkinFrame::None, SkinFrame::Raised, SkinTextColor::Disabled, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.state.hovering << c.state.pressed << c.state.disabled);
@@ -35,6 +38,12 @@ TEST(SkinRulesTest, FramesTextColoursAndImages) {
         EXPECT_EQ(skinTextColor(c.state), c.text);
         EXPECT_EQ(showsHoverImage(c.state), c.hoverImage);
     }
+    // The focus mark: keyboard focus always shows; other focus only where the button asks for it.
+    EXPECT_TRUE(showsFocusMark(false, true, keyboard));
+    EXPECT_FALSE(showsFocusMark(false, true, idle)) << "focus from a click shows no mark";
+    EXPECT_TRUE(showsFocusMark(true, true, idle));
+    EXPECT_FALSE(showsFocusMark(true, false, idle));
+    EXPECT_FALSE(showsFocusMark(true, true, disabledKeyboard));
     EXPECT_EQ(pressShift(true, pressed), 1);
     EXPECT_EQ(pressShift(false, pressed), 0);
     EXPECT_EQ(pressShift(true, hover), 0);
