@@ -76,7 +76,11 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
 
     for (int i = 0; i < count; ++i) {
         SourceFile& file = *files[static_cast<std::size_t>(i)];
-        const auto setStatus = [&](const QString& text) { sourceList_->setCellText(file.row, SourceColumn::Status, text); };
+        // The text, and a note that says why when the file gave nothing.
+        const auto setStatus = [&](const QString& text, std::string_view note = {}) {
+            sourceList_->setCellText(file.row, SourceColumn::Status, text);
+            sourceList_->setCellToolTip(file.row, SourceColumn::Status, toQString(note));
+        };
         setStatus(tr("Converting"));
         window.setBatchFile(i + 1, count, toQString(platform::fileNamePart(file.path)));
         pumpMessages();
@@ -84,37 +88,43 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
 
         forgetEarlierOutputs(file);
         bool converted = false;
+        std::string failure;
         if (file.kind == SourceKind::Swf) {
             converted = swf.extract(file.path, toMp3, window);
             if (converted)
                 file.sounds = swf.elements();
+            failure = swf.failureText();
         } else {
             converted = flv.extract(file.path, toMp3, window);
             if (converted)
                 file.sounds.push_back(flv.element());
+            failure = flv.failureText();
         }
         if (converted) {
-            setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())));
+            setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())), file.sounds.empty() ? kNoSoundsNote : "");
             if (file.row == selectedRow) {
                 currentSource_ = &file;
                 for (SoundElement& sound : file.sounds)
                     showSound(sound);
             }
         } else if (!window.cancelled()) {
-            setStatus(tr("Failure"));
+            setStatus(tr("Failure"), failureNote(failure));
         }
         emit batchFileFinished(i + 1);
         pumpMessages();
         if (window.cancelled()) {
             // A file that was done before Cancel came keeps its outcome; the batch stops after it.
             if (!converted)
-                setStatus(tr("Cancelled"));
+                setStatus(tr("Cancelled"), kCancelledNote);
             break;
         }
     }
     progressWindow_ = nullptr;
     window.finish();
     busy.reset();
+    // The lower list shows the selected file's sounds as they are now, also when Cancel stopped
+    // the batch before that file.
+    refreshOutputList();
 
     // The file manager opens on the first file the batch's files hold, which tells the user that
     // the batch is over and where its files went.

@@ -35,6 +35,17 @@ SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version) {
     return cells;
 }
 
+std::string failureNote(const std::string& reason) {
+    if (reason.empty())
+        return "The file could not be converted.";
+    std::string note = reason;
+    if (note.front() >= 'a' && note.front() <= 'z')
+        note.front() = static_cast<char>(note.front() - 'a' + 'A');
+    if (note.back() != '.')
+        note += '.';
+    return note;
+}
+
 OutputRow soundRowCells(int row, const SoundElement& sound) {
     OutputRow cells;
     cells[OutputColumn::Number] = std::to_string(row + 1);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovarel {
 
@@ -21,6 +22,14 @@ using OutputRow = RowCells<OutputColumn>;
 SourceRow swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie);
 // An FLV row shows only the number, name, version and path.
 SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version);
+
+// The notes over a Status cell, which say why a conversion gave nothing.
+inline constexpr std::string_view kNoSoundsNote =
+    "The movie holds no event or stream sound that could be saved.";
+inline constexpr std::string_view kCancelledNote =
+    "Cancelled while this file was converting; the files it had written were removed.";
+// The note over "Failure": the engine's reason as a sentence ("Cannot open the file: ...").
+std::string failureNote(const std::string& reason);
 
 // A produced sound's row.
 OutputRow soundRowCells(int row, const SoundElement& sound);

@@ -98,6 +98,7 @@ void MainWindow::buildControls() {
     for (SortableListView* list : {sourceList_, outputList_})
         list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(sourceList_, &QTreeWidget::itemSelectionChanged, this, &MainWindow::refreshOutputList);
+    connect(sourceList_, &QTreeWidget::itemClicked, this, &MainWindow::refreshOutputList); // a row clicked again
     connect(sourceList_, &QTreeWidget::itemDoubleClicked, this, [this] { postCommand(CommandId::PlaySource); });
     connect(outputList_, &QTreeWidget::itemDoubleClicked, this, [this] { postCommand(CommandId::PlayOutput); });
     // The list that was sorted is renumbered (its "No." column shows the positions 1..n again).

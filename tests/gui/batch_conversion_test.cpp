@@ -3,12 +3,15 @@
 #include "app/convert_progress_window.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/support/sample_movies.h"
+#include "ui/qt_text.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
+#include <QHeaderView>
 #include <QUrl>
 #include <filesystem>
 
@@ -23,6 +26,7 @@ QString urlOf(const std::string& path) { return QUrl::fromLocalFile(QString::fro
 class BatchConversionTest : public MainWindowTest {
 protected:
     QString statusOf(const QString& name) const { return window->sourceList()->cellText(sourceRow(name), SourceColumn::Status); }
+    QString noteOf(const QString& name) const { return window->sourceList()->cellToolTip(sourceRow(name), SourceColumn::Status); }
 };
 
 TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatusInItsRow) {
@@ -46,6 +50,13 @@ TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatus
                                     "[4/5] Converting b-clip.flv...", "[5/5] Converting e-gone.swf..."}));
     EXPECT_EQ(sourceColumn(1), (QStringList{"a-three.swf", "b-clip.flv", "c-one.swf", "d-none.swf", "e-gone.swf"}));
     EXPECT_EQ(sourceColumn(2), (QStringList{"3 Sound(s)", "1 Sound(s)", "1 Sound(s)", "0 Sound(s)", "Failure"}));
+    // The pointer resting on a Status cell that gave nothing tells why.
+    EXPECT_EQ(noteOf("a-three.swf"), "");
+    EXPECT_EQ(noteOf("d-none.swf"), toQString(kNoSoundsNote));
+    EXPECT_TRUE(noteOf("e-gone.swf").startsWith("Cannot open the file: No such file")) << noteOf("e-gone.swf").toStdString();
+    const QRect goneCell = window->sourceList()->visualItemRect(window->sourceList()->topLevelItem(4));
+    const QPoint atGoneStatus(window->sourceList()->header()->sectionViewportPosition(2) + 5, goneCell.center().y());
+    EXPECT_EQ(window->sourceList()->toolTipAt(atGoneStatus), noteOf("e-gone.swf")) << "what the tooltip shows";
     for (const char* produced : {"a-three_001.mp3", "a-three_002.mp3", "a-three_003.mp3", "b-clip.mp3", "c-one.mp3"})
         EXPECT_TRUE(fs::exists(folder.file(produced))) << produced;
     EXPECT_EQ(launcher->shown, QStringList{urlOf(folder.file("c-one.mp3"))}) << "the first file of the batch's first source";
@@ -104,6 +115,7 @@ TEST_F(BatchConversionTest, CancelDuringTheThirdOfFiveFiles) {
     for (const char* name : {"1.swf", "2.swf", "3.swf", "4.swf", "5.swf"})
         movies.push_back(put(name, pcmMovie(0.5)));
     addFiles(movies);
+    window->show();
     window->runCommand(CommandId::ConvertAllToWav);
     ASSERT_EQ(sourceColumn(2), QStringList(5, "1 Sound(s)"));
 
@@ -112,9 +124,19 @@ TEST_F(BatchConversionTest, CancelDuringTheThirdOfFiveFiles) {
             window->progressWindow()->cancelButton()->click();
     });
     launcher->shown.clear();
+    selectSource("4.swf"); // a file the batch will not reach
     window->runCommand(CommandId::ConvertAllToMp3);
 
     EXPECT_EQ(sourceColumn(2), (QStringList{"1 Sound(s)", "1 Sound(s)", "Cancelled", "1 Sound(s)", "1 Sound(s)"}));
+    EXPECT_EQ(noteOf("3.swf"), toQString(kCancelledNote));
+    EXPECT_EQ(outputColumn(1), QStringList{"4.wav"}) << "the selected row's sounds, as they are on disk, are listed again";
+    selectSource("3.swf");
+    EXPECT_EQ(window->outputList()->rowCount(), 0) << "the cancelled file has nothing left";
+    selectSource("4.swf");
+    window->outputList()->clear();
+    QTest::mouseClick(window->sourceList()->viewport(), Qt::LeftButton, {},
+                      window->sourceList()->visualItemRect(window->sourceList()->topLevelItem(sourceRow("4.swf"))).center());
+    EXPECT_EQ(outputColumn(1), QStringList{"4.wav"}) << "clicking the selected row again fills the list";
     EXPECT_TRUE(fs::exists(folder.file("1.mp3")));
     EXPECT_TRUE(fs::exists(folder.file("2.mp3")));
     EXPECT_FALSE(fs::exists(folder.file("3.mp3"))) << "the cancelled file leaves nothing";
