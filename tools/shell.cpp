@@ -8,6 +8,8 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace tovarel {
@@ -71,7 +73,15 @@ std::optional<QStringList> promptFileName(const FilePrompt& prompt) {
         QFileDialog dialog(prompt.owner, QString(), QString(), prompt.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(prompt.defaultSuffix);
+        const auto suffixFor = [&prompt](const QString& filter) {
+            const QString suffix = filterSuffix(filter);
+            return suffix.isEmpty() ? prompt.defaultSuffix : suffix;
+        };
+        const QString firstFilter = filterForName(prompt.filter, prompt.proposedName);
+        dialog.selectNameFilter(firstFilter);
+        dialog.setDefaultSuffix(suffixFor(firstFilter));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffixFor](const QString& filter) { dialog.setDefaultSuffix(suffixFor(filter)); });
         dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
         const QString start = initialPromptName(prompt.proposedName);
         if (!start.isEmpty())
@@ -82,6 +92,23 @@ std::optional<QStringList> promptFileName(const FilePrompt& prompt) {
     if (chosen.isEmpty())
         return std::nullopt;
     return chosen;
+}
+
+QString filterSuffix(const QString& filter) {
+    static const QRegularExpression firstPattern(QStringLiteral(R"(\(\s*\*\.([A-Za-z0-9]+)[\s;)])"));
+    const QRegularExpressionMatch match = firstPattern.match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+QString filterForName(const QString& filters, const QString& name) {
+    const QStringList list = filters.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    const QString extension = QFileInfo(name).suffix();
+    for (const QString& filter : list) {
+        const QString suffix = filterSuffix(filter);
+        if (!suffix.isEmpty() && suffix.compare(extension, Qt::CaseInsensitive) == 0)
+            return filter;
+    }
+    return list.value(0);
 }
 
 QString folderForChooser(const QString& initialFolder) {

@@ -40,7 +40,15 @@ struct FilePrompt {
 // The name a prompt starts with: the proposed one, or none when its folder does not exist.
 QString initialPromptName(const QString& proposedName);
 
-// Shows the prompt; the chosen paths, or nothing when the user cancelled.
+// The extension a name filter's first pattern gives ("mp3" for "MP3 File (*.mp3)"); empty for
+// a filter without one ("All Files (*)").
+QString filterSuffix(const QString& filter);
+// The filter of `filters` ("a;;b" form) whose extension `name` has; the first when none matches.
+QString filterForName(const QString& filters, const QString& name);
+
+// Shows the prompt; the chosen paths, or nothing when the user cancelled. A save prompt starts
+// at the filter of the proposed name, and a name typed without an extension gets the one of the
+// filter chosen at the time (the default suffix for a filter without one).
 std::optional<QStringList> promptFileName(const FilePrompt& prompt);
 
 // The folder a chooser opens at: the initial folder without a trailing "/" (the root stays "/").

@@ -4,6 +4,14 @@
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
 
+#include "tools/dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace tovarel {
@@ -70,6 +78,54 @@ TEST_F(ShellTest, PromptAndChooserStartingPoints) {
     EXPECT_EQ(folderForChooser("/"), "/") << "the root keeps its slash";
     EXPECT_TRUE(moduleFolder().endsWith("/"));
     EXPECT_EQ(pumpMessages(), 0);
+}
+
+TEST_F(ShellTest, SavePromptAddsTheExtensionOfTheChosenType) {
+    EXPECT_EQ(filterSuffix("MP3 File (*.mp3)"), "mp3");
+    EXPECT_EQ(filterSuffix("SWF and FLV Files (*.swf *.flv)"), "swf");
+    EXPECT_EQ(filterSuffix("All Files (*)"), "");
+
+    // The real prompt, used as a person uses it: the file type chosen with the arrow keys in its
+    // box, a name typed, Enter.
+    const struct {
+        const char* proposed;
+        int typeSteps; // Down presses in the type box
+        const char* startType;
+        const char* typed;
+        const char* saved;
+    } cases[] = {
+        {"song_001.mp3", 0, "MP3 File (*.mp3)", "mine", "mine.mp3"},
+        {"song_001.mp3", 1, "MP3 File (*.mp3)", "mine", "mine.wav"},
+        {"song_001.wav", 0, "WAV File (*.wav)", "mine", "mine.wav"},
+        {"song_001.mp3", 2, "MP3 File (*.mp3)", "mine", "mine"},
+        {"song_001.mp3", 0, "MP3 File (*.mp3)", "mine.ogg", "mine.ogg"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " after " + std::to_string(c.typeSteps) + " steps from " + c.proposed);
+        QString startType;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            driver.stop();
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_TRUE(types && name);
+            startType = types->currentText();
+            for (int i = 0; i < c.typeSteps; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->selectAll();
+            QTest::keyClicks(name, c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        driver.start(10);
+        SystemDialogs dialogs;
+        const auto saved = dialogs.saveSound(nullptr, QString::fromStdString(folder.file(c.proposed)));
+        EXPECT_EQ(startType.toStdString(), c.startType);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_EQ(saved->toStdString(), folder.file(c.saved));
+    }
 }
 
 } // namespace
