@@ -2,6 +2,7 @@
 #include "core/display_format.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 namespace tovarel {
@@ -30,9 +31,11 @@ std::string formatHoursMinutesSeconds(std::uint64_t count, std::uint64_t rate) {
 }
 
 std::string formatKilohertz(std::uint32_t rate) {
+    // A fixed format ("44.1 kHz") whatever the locale: printf would write "44,1" in de_DE.
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f kHz", static_cast<double>(static_cast<float>(rate) * 0.001f));
-    return text;
+    const auto result = std::to_chars(text, text + sizeof text, static_cast<double>(static_cast<float>(rate) * 0.001f),
+                                      std::chars_format::fixed, 1);
+    return std::string(text, result.ptr) + " kHz";
 }
 
 std::string_view formatChannels(int channels) { return channels == 1 ? "Mono" : "Stereo"; }

@@ -1,6 +1,7 @@
 // The comparisons by which list columns sort.
 #include "ui/list_compare.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -11,15 +12,29 @@ namespace {
 
 int sign(double value) { return value < 0 ? -1 : value > 0 ? 1 : 0; }
 
-double leadingNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+// The number a cell starts with ("44.1 kHz" gives 44.1), read the same in every locale (strtod
+// would stop at the '.' in de_DE); 0 when it starts with none. `rest` is left after the number.
+double leadingNumber(const std::string& text, const char** rest = nullptr) {
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    if (p != end && *p == '+')
+        ++p;
+    double number = 0;
+    const auto result = std::from_chars(p, end, number);
+    if (rest)
+        *rest = result.ec == std::errc() ? result.ptr : p;
+    return result.ec == std::errc() ? number : 0.0;
+}
 
 int compareText(const std::string& a, const std::string& b) { return std::strcoll(a.c_str(), b.c_str()); }
 
 int compareNumbers(const std::string& a, const std::string& b) { return sign(leadingNumber(a) - leadingNumber(b)); }
 
 double sizeValue(const std::string& text) {
-    char* end = nullptr;
-    const double number = std::strtod(text.c_str(), &end);
+    const char* end = nullptr;
+    const double number = leadingNumber(text, &end);
     if (*end == ' ')
         ++end;
     switch (*end) {
