@@ -21,13 +21,22 @@
 namespace tovarel {
 namespace {
 
-// Deletes the files of an earlier conversion; a file already gone is no obstacle.
+// Deletes the files of an earlier conversion that are still as this program wrote them; a file
+// already gone, or one that another program has put under that name since, is left alone.
 void forgetEarlierOutputs(SourceFile& file) {
     for (const SoundElement& sound : file.sounds) {
-        if (sound.written)
-            platform::removeFile(sound.path);
+        if (sound.written && sound.identity)
+            platform::removeFileIfUnchanged(sound.path, *sound.identity);
     }
     file.sounds.clear();
+}
+
+// Remembers which files on disk the conversion wrote, to know them again later.
+void noteWrittenFiles(std::vector<SoundElement>& sounds) {
+    for (SoundElement& sound : sounds) {
+        if (sound.written)
+            sound.identity = platform::fileIdentity(sound.path);
+    }
 }
 
 } // namespace
@@ -101,6 +110,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
             failure = flv.failureText();
         }
         if (converted) {
+            noteWrittenFiles(file.sounds);
             setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())), file.sounds.empty() ? kNoSoundsNote : "");
             if (file.row == selectedRow) {
                 currentSource_ = &file;

@@ -97,6 +97,7 @@ void MainWindow::deleteOutputs() {
         recordOfRow.push_back(static_cast<std::size_t>(outputList_->record<SoundElement>(row) - sounds.data()));
 
     int firstDeleted = outputList_->rowCount();
+    QStringList changed; // files that are no longer the ones this program wrote: kept on disk
     {
         const QSignalBlocker quiet(outputList_);
         // From the top; after a deletion the row that moved up into its place comes next.
@@ -104,7 +105,10 @@ void MainWindow::deleteOutputs() {
             if (!outputList_->isRowSelected(row) || !isWritten(row))
                 continue;
             const std::size_t record = recordOfRow[static_cast<std::size_t>(row)];
-            platform::removeFile(sounds[record].path); // a file already gone is no obstacle
+            // A file already gone is no obstacle; another file under its name is not deleted.
+            const SoundElement& sound = sounds[record];
+            if (platform::fileExists(sound.path) && !(sound.identity && platform::removeFileIfUnchanged(sound.path, *sound.identity)))
+                changed << QString::fromStdString(sound.path);
             outputList_->deleteRow(row);
             recordOfRow.erase(recordOfRow.begin() + row);
             sounds.erase(sounds.begin() + static_cast<std::ptrdiff_t>(record));
@@ -119,6 +123,9 @@ void MainWindow::deleteOutputs() {
             outputList_->setRecord(row, &sounds[recordOfRow[static_cast<std::size_t>(row)]]);
     }
     outputList_->renumber(firstDeleted);
+    if (!changed.isEmpty())
+        dialogs_.warning(this, tr("These files were changed or replaced after Tovarel wrote them, so they were not deleted:\n\n%1")
+                                   .arg(changed.join('\n')));
 }
 
 } // namespace tovarel

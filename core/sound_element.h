@@ -1,7 +1,10 @@
 // One sound taken out of a source file, together with the output file made from it.
 #pragma once
 
+#include "platform/file_system.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tovarel {
@@ -15,6 +18,9 @@ struct SoundElement {
     std::int32_t isMp3 = 0;          // 1 = the output file is MP3, 0 = WAV
     std::string path;                // full path of the output file
     std::int32_t written = 0;        // 1 = the output file was written and exists
+    // The written file as it was when this program finished it: only that file is ever deleted
+    // again, not another that took its name later. Set by the program that keeps the record.
+    std::optional<platform::FileIdentity> identity;
 
     bool operator==(const SoundElement&) const = default;
 };

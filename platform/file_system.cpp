@@ -100,6 +100,19 @@ bool isSameFile(const std::string& a, const std::string& b) {
     return statPath(a, first) && statPath(b, second) && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+std::optional<FileIdentity> fileIdentity(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uint64_t>(info.st_size), static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec)};
+}
+
+bool removeFileIfUnchanged(const std::string& path, const FileIdentity& identity) {
+    return fileIdentity(path) == identity && removeFile(path);
+}
+
 bool createFolder(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) == 0)
         return true;

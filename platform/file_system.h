@@ -34,6 +34,25 @@ bool copyReplacing(const std::string& from, const std::string& to);
 // True when both names reach one existing file (the same name, a link to it, a hard link).
 bool isSameFile(const std::string& a, const std::string& b);
 
+// What tells one file on disk from another that later took its name: the file itself (device and
+// inode), its size and the time of its last change, to the nanosecond.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file at `path` (a link is not followed); nothing when there is none.
+std::optional<FileIdentity> fileIdentity(const std::string& path);
+
+// Deletes the file at `path` only while it is still the file `identity` describes: a file that
+// another program put under that name since is left alone. False when nothing was deleted.
+bool removeFileIfUnchanged(const std::string& path, const FileIdentity& identity);
+
 // Creates one folder; an existing folder is fine.
 bool createFolder(const std::string& path);
 // Creates a folder and every missing folder above it; an existing folder is fine.

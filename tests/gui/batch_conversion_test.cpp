@@ -110,6 +110,44 @@ TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {
     EXPECT_EQ(window->outputList()->rowCount(), 0);
 }
 
+TEST_F(BatchConversionTest, OnlyFilesStillAsTheProgramWroteThemAreDeleted) {
+    addFiles({put("song.swf", pcmMovie(0.2))});
+    selectSource("song.swf");
+    const std::string written = folder.file("song.mp3");
+    const Bytes someoneElses(1000, 0x55);
+
+    // Converting again after the user deleted the output and another program took its name.
+    window->runCommand(CommandId::ConvertSelectedToMp3);
+    ASSERT_TRUE(fs::exists(written));
+    fs::remove(written);
+    ASSERT_TRUE(writeFile(written, someoneElses));
+    window->runCommand(CommandId::ConvertSelectedToMp3);
+    EXPECT_EQ(readFile(written), someoneElses) << "the other program's file survives converting again";
+    EXPECT_EQ(statusOf("song.swf"), "1 Sound(s)");
+    const std::string mine = outputColumn(static_cast<int>(OutputColumn::Path)).value(0).toStdString();
+    EXPECT_NE(mine, written) << "the new output took another name";
+
+    // Delete: the listed file was replaced since.
+    fs::remove(mine);
+    ASSERT_TRUE(writeFile(mine, someoneElses));
+    window->outputList()->selectRow(0);
+    window->runCommand(CommandId::DeleteOutput);
+    EXPECT_EQ(readFile(mine), someoneElses) << "a replaced file is not deleted";
+    EXPECT_EQ(window->outputList()->rowCount(), 0) << "its row goes: the program no longer has a file there";
+    ASSERT_EQ(dialogs.messages.size(), 2);
+    EXPECT_TRUE(dialogs.messages[1].startsWith("warning: These files were changed or replaced after Tovarel wrote them"));
+    EXPECT_TRUE(dialogs.messages[1].contains(QString::fromStdString(mine)));
+
+    // And an output still as written is deleted, as always.
+    fs::remove(mine);
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    const std::string wav = outputColumn(static_cast<int>(OutputColumn::Path)).value(0).toStdString();
+    ASSERT_TRUE(fs::exists(wav));
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_EQ(outputColumn(static_cast<int>(OutputColumn::Path)).value(0).toStdString(), wav) << "its own earlier file was replaced";
+    EXPECT_EQ(readFile(written), someoneElses);
+}
+
 TEST_F(BatchConversionTest, CancelDuringTheThirdOfFiveFiles) {
     std::vector<std::string> movies;
     for (const char* name : {"1.swf", "2.swf", "3.swf", "4.swf", "5.swf"})

@@ -8,7 +8,7 @@ namespace {
 
 SoundElement sound(std::uint32_t rate, std::int16_t channels, std::uint32_t count, bool mp3 = true, bool written = true) {
     return {.channels = channels, .bitsPerSample = 16, .sampleRate = rate, .sampleCount = count, .isMp3 = mp3 ? 1 : 0,
-            .path = "/music/game/level_00" + std::to_string(count % 10) + (mp3 ? ".mp3" : ".wav"), .written = written ? 1 : 0};
+            .path = "/music/game/level_00" + std::to_string(count % 10) + (mp3 ? ".mp3" : ".wav"), .written = written ? 1 : 0, .identity = {}};
 }
 
 TEST(MergeRowsTest, RowTexts) {
