@@ -7,12 +7,19 @@ top=$(cd "$(dirname "$0")" && pwd)
 
 "$top/scripts/install-deps.sh"
 build="$top/build/release"
-log="$top/build/run-build.log"
+log="$top/build/run-configure.log"
 mkdir -p "$top/build"
-if ! { cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING &&
-       cmake --build "$build" --target tovarel tovarel-cli; } >"$log" 2>&1; then
+if ! cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release --log-level=WARNING >"$log" 2>&1; then
   cat "$log" >&2
-  echo "run.sh: the build failed (log: $log)" >&2
+  echo "run.sh: configuring the build failed (log: $log)" >&2
+  exit 1
+fi
+# The build shows its progress (Ninja's counter of steps); the first one takes a few minutes.
+if ninja -C "$build" -n tovarel tovarel-cli 2>/dev/null | grep -q '^\['; then
+  echo "run.sh: building Tovarel in $build" >&2
+fi
+if ! cmake --build "$build" --target tovarel tovarel-cli >&2; then
+  echo "run.sh: the build failed" >&2
   exit 1
 fi
 

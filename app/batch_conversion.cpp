@@ -52,7 +52,7 @@ void MainWindow::convertSelected(bool toMp3) {
 
 void MainWindow::convertAll(bool toMp3) {
     if (sourceList_->rowCount() == 0) {
-        dialogs_.information(this, tr("There aren't files in list."));
+        dialogs_.information(this, tr("There are no files in the list."));
         return;
     }
     // In the order of adding, whatever order the list shows.

@@ -105,11 +105,11 @@ struct ButtonPlace {
 };
 inline constexpr std::array kCommandButtons = {
     ButtonPlace{CommandId::AddFiles, "&Add Files", "Add SWF/FLV files", 15, 59, 109, 27},
-    ButtonPlace{CommandId::AddFolder, "Add &Folder", "Search SWF/FLV files from a folder and add them", 15, 104, 109, 27},
+    ButtonPlace{CommandId::AddFolder, "Add &Folder", "Search a folder for SWF/FLV files and add them", 15, 104, 109, 27},
     ButtonPlace{CommandId::RemoveAll, "&Remove All", "Remove all files", 15, 150, 109, 27},
     ButtonPlace{CommandId::ConvertAllToMp3, "Convert to &MP3", "Convert all files to MP3", 15, 195, 109, 27},
     ButtonPlace{CommandId::ConvertAllToWav, "Convert to &WAV", "Convert all files to WAV", 15, 241, 109, 27},
-    ButtonPlace{CommandId::MergeMp3, "Mer&ge MP3", "Merge multiple converted MP3 files into single one", 15, 286, 109, 27},
+    ButtonPlace{CommandId::MergeMp3, "Mer&ge MP3", "Merge several converted MP3 files into a single one", 15, 286, 109, 27},
 };
 inline constexpr std::array kWindowButtons = {
     ButtonPlace{CommandId::HelpButton, "", "Help", 545, 5, 21, 21, ":/artwork/caption-help.svg"},

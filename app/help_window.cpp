@@ -4,6 +4,8 @@
 #include "app/resources.h"
 
 #include <QApplication>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -34,6 +36,9 @@ void openHelp(bool maximised) {
     browser->setOpenExternalLinks(true);
     browser->setSource(QUrl("qrc:/help/index.html"));
     browser->resize(720, 560);
+    // Escape closes it, as it closes the program's other windows.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), browser);
+    QObject::connect(escape, &QShortcut::activated, browser, &QWidget::close, Qt::QueuedConnection);
     if (maximised)
         browser->showMaximized();
     else

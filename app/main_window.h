@@ -90,6 +90,12 @@ private:
     // The source list (source_list_commands.cpp).
     void addFiles();
     void addFolder();
+    // Adds with progress in `window` (a new one when null), the window disabled; the paths that
+    // failed, one per line. The caller reports them once the window takes input again.
+    QString addPathsWithProgress(const std::vector<std::string>& paths, AddProgressWindow* window);
+    void reportAddFailures(const QString& failures);
+    // The movies that dropped files, folders (searched) and links (followed) name.
+    static std::vector<std::string> droppedMovies(const QStringList& dropped);
     void removeSelected();
     void removeAll();
     void playSource();

@@ -85,7 +85,7 @@ void MainWindow::deleteOutputs() {
     const auto isWritten = [this](int row) { return outputList_->record<SoundElement>(row)->written != 0; };
     if (std::none_of(selected.begin(), selected.end(), isWritten))
         return;
-    if (!dialogs_.question(this, tr("Are you sure to delete selected file(s)?")))
+    if (!dialogs_.question(this, tr("Are you sure you want to delete the selected file(s)?")))
         return;
     WaitCursor wait;
 

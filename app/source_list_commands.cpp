@@ -71,7 +71,17 @@ bool MainWindow::addFile(const std::string& path) {
 }
 
 void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWindow* window) {
+    reportAddFailures(addPathsWithProgress(paths, window));
+}
+
+void MainWindow::reportAddFailures(const QString& failures) {
+    if (!failures.isEmpty())
+        dialogs_.warning(this, tr("Failed to load the following files.\n\n%1").arg(failures));
+}
+
+QString MainWindow::addPathsWithProgress(const std::vector<std::string>& paths, AddProgressWindow* window) {
     Busy busy(*this);
+    WaitCursor wait;
     std::unique_ptr<AddProgressWindow> owned;
     if (!window) {
         owned = std::make_unique<AddProgressWindow>(this);
@@ -92,50 +102,67 @@ void MainWindow::addPaths(const std::vector<std::string>& paths, AddProgressWind
             break;
     }
     window->finish();
-    if (!failures.isEmpty())
-        dialogs_.warning(this, tr("Failed to load the following files.\n\n%1").arg(failures));
+    return failures;
 }
 
 void MainWindow::addFiles() {
     const auto chosen = dialogs_.openMovies(this);
     if (!chosen)
         return;
-    Busy busy(*this);
     std::vector<std::string> paths;
     for (const QString& path : *chosen)
         paths.push_back(path.toStdString());
-    pumpMessages();
-    addPaths(paths, nullptr);
+    QString failures;
+    {
+        Busy busy(*this);
+        pumpMessages();
+        failures = addPathsWithProgress(paths, nullptr);
+    }
+    // Once the window takes input again, as every message after work.
+    reportAddFailures(failures);
 }
 
 void MainWindow::addFolder() {
     const auto folder = dialogs_.chooseFolder(this, rememberedFolder_);
     if (!folder)
         return;
-    Busy busy(*this);
     rememberedFolder_ = *folder;
     settings_.setFolder(rememberedFolder_);
-    pumpMessages();
-    AddProgressWindow window(this);
-    window.label()->setText(tr("Searching files..."));
-    window.show();
-    pumpMessages();
-    std::vector<std::string> found;
+    QString failures;
     {
-        WaitCursor wait;
-        found = searchFolder(folder->toStdString());
+        Busy busy(*this);
+        pumpMessages();
+        AddProgressWindow window(this);
+        window.label()->setText(tr("Searching files..."));
+        window.show();
+        pumpMessages();
+        std::vector<std::string> found;
+        {
+            WaitCursor wait;
+            found = searchFolder(folder->toStdString());
+        }
+        failures = addPathsWithProgress(found, &window);
     }
-    addPaths(found, &window);
+    reportAddFailures(failures);
 }
 
 void MainWindow::addDropped(const QStringList& dropped) {
     if (busyDepth_ > 0)
         return; // a drop while work runs cannot reach a disabled window; one queued before is dropped
-    Busy busy(*this);
-    AddProgressWindow window(this);
-    window.label()->setText(tr("Searching files..."));
-    window.show();
-    pumpMessages();
+    QString failures;
+    {
+        Busy busy(*this);
+        AddProgressWindow window(this);
+        window.label()->setText(tr("Searching files..."));
+        window.show();
+        pumpMessages();
+        failures = addPathsWithProgress(droppedMovies(dropped), &window);
+    }
+    reportAddFailures(failures);
+}
+
+std::vector<std::string> MainWindow::droppedMovies(const QStringList& dropped) {
+    WaitCursor wait;
     std::vector<std::string> paths;
     for (const QString& item : dropped) {
         std::string path = item.toStdString();
@@ -155,7 +182,7 @@ void MainWindow::addDropped(const QStringList& dropped) {
             break; // anything else is skipped without a report
         }
     }
-    addPaths(paths, &window);
+    return paths;
 }
 
 void MainWindow::removeSelected() {
@@ -183,7 +210,7 @@ void MainWindow::removeSelected() {
 
 void MainWindow::removeAll() {
     if (sourceList_->rowCount() == 0) {
-        dialogs_.information(this, tr("There aren't files in list."));
+        dialogs_.information(this, tr("There are no files in the list."));
         return;
     }
     WaitCursor wait;

@@ -169,7 +169,7 @@ void MergeMp3Dialog::addMp3(bool allSources) {
     }
     updateListButtons();
     if (added == 0)
-        dialogs_.information(this, tr("There aren't MP3 files to add."));
+        dialogs_.information(this, tr("There are no MP3 files to add."));
     else
         mp3List_->setFocus();
 }
@@ -232,16 +232,16 @@ void MergeMp3Dialog::merge() {
         return;
     for (const SoundElement* sound : sounds) {
         if (!platform::fileExists(sound->path)) {
-            dialogs_.warning(this, tr("File '%1' don't exist.").arg(QString::fromStdString(sound->path)));
+            dialogs_.warning(this, tr("File '%1' doesn't exist.").arg(QString::fromStdString(sound->path)));
             return;
         }
     }
     if (encodingParametersDiffer(sounds) &&
         !dialogs_.questionWithHelp(
             this,
-            tr("Some of MP3 files you are going to merge are in different encoding parameters (e.g. sample rate, channel or "
-               "bitrate), which could cause playback problem of merged MP3.\n\nStrongly recommend you to remove the "
-               "different encoding MP3 files or convert them to same encoding first before merge.\n\nDo you want to "
+            tr("Some of the MP3 files you are going to merge have different encoding parameters (e.g. sample rate, channels or "
+               "bitrate), which can cause playback problems in the merged MP3.\n\nWe strongly recommend removing the "
+               "differently encoded MP3 files, or converting them to the same encoding before merging.\n\nDo you want to "
                "ignore this message and continue?"),
             showHelp_))
         return;
@@ -253,7 +253,7 @@ void MergeMp3Dialog::merge() {
     // A file of the list as the target would be read while it is being replaced.
     for (const SoundElement* sound : sounds) {
         if (platform::isSameFile(target, sound->path)) {
-            dialogs_.warning(this, tr("Invalid file name. '%1' has existed in MP3 list.").arg(targetName));
+            dialogs_.warning(this, tr("Invalid file name. '%1' is already in the MP3 list.").arg(targetName));
             return;
         }
     }
@@ -266,10 +266,10 @@ void MergeMp3Dialog::merge() {
         merged = mergeFiles(inputs, target);
     }
     if (!merged) {
-        dialogs_.warning(this, tr("Failed to merge all MP3 into single one. Maybe disk is full or some MP3 files didn't exist."));
+        dialogs_.warning(this, tr("Failed to merge the MP3 files into a single one. The disk may be full, or some MP3 files may no longer exist."));
         return;
     }
-    if (dialogs_.offer(this, tr("Successfully merge %1 MP3 files to '%2'.\n\nDo you want play '%2'?").arg(sounds.size()).arg(targetName))) {
+    if (dialogs_.offer(this, tr("Successfully merged %1 MP3 files into '%2'.\n\nDo you want to play '%2'?").arg(sounds.size()).arg(targetName))) {
         WaitCursor wait;
         openDocument(*chosen);
     }

@@ -24,20 +24,20 @@ namespace tovarel::testing {
 // Answers the main window's questions from a script and keeps every message it shows.
 class ScriptedDialogs final : public Dialogs {
 public:
-    void information(QWidget*, const QString& text) override { messages << "information: " + text; }
-    void warning(QWidget*, const QString& text) override { messages << "warning: " + text; }
-    bool question(QWidget*, const QString& text) override {
-        messages << "question: " + text;
+    void information(QWidget* owner, const QString& text) override { show(owner, "information: " + text); }
+    void warning(QWidget* owner, const QString& text) override { show(owner, "warning: " + text); }
+    bool question(QWidget* owner, const QString& text) override {
+        show(owner, "question: " + text);
         return answerYes;
     }
-    bool questionWithHelp(QWidget*, const QString& text, const std::function<void()>& help) override {
-        messages << "question with help: " + text;
+    bool questionWithHelp(QWidget* owner, const QString& text, const std::function<void()>& help) override {
+        show(owner, "question with help: " + text);
         if (pressHelp)
             help();
         return answerYes;
     }
-    bool offer(QWidget*, const QString& text) override {
-        messages << "offer: " + text;
+    bool offer(QWidget* owner, const QString& text) override {
+        show(owner, "offer: " + text);
         return acceptOffers;
     }
     std::optional<QStringList> openMovies(QWidget*) override { return take(movies); }
@@ -55,6 +55,7 @@ public:
     }
 
     QStringList messages;
+    QStringList shownOverDisabledWindow; // messages whose window took no input at the time
     bool answerYes = true;    // questions
     bool pressHelp = false;   // the Help button of a question, before the answer
     bool acceptOffers = false;
@@ -64,6 +65,11 @@ public:
     QStringList proposedNames, initialFolders;
 
 private:
+    void show(QWidget* owner, const QString& message) {
+        messages << message;
+        if (owner && !owner->window()->isEnabled())
+            shownOverDisabledWindow << message;
+    }
     template <typename T>
     static std::optional<T> take(std::deque<std::optional<T>>& answers) {
         std::optional<T> answer; // none left: as if the user cancelled
@@ -89,6 +95,9 @@ private:
 class MainWindowTest : public ::testing::Test {
 protected:
     MainWindowTest() : home_(home.path()) { window = std::make_unique<MainWindow>(dialogs, settings); }
+    // A message over a window that takes no input cannot be answered with the keyboard or seen
+    // for what it is: every message comes once the work is over.
+    void TearDown() override { EXPECT_EQ(dialogs.shownOverDisabledWindow, QStringList()); }
 
     // Writes a file into the test folder (creating folders on the way); returns its path.
     std::string put(const std::string& name, const Bytes& bytes) const;

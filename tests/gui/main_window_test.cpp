@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QPushButton>
 #include <QTest>
@@ -207,6 +208,15 @@ TEST_F(MainWindowShellTest, HelpOpensOnceAndClosesWithTheWindow) {
     for (const char* topic : {"Add Folder", "Convert to MP3", "SWF_MP3_Files", "Nellymoser", "Merge MP3", "Play SWF/FLV", "Check Latest Version", "Shift+Del"})
         EXPECT_TRUE(text.contains(topic)) << topic;
     saveScreenshot(*helps.front(), "help-window");
+    // F1 brings it back to the front; Escape closes it.
+    QPointer<QTextBrowser> help = helps.front();
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    QApplication::processEvents();
+    help->activateWindow();
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !help || !help->isVisible(); })) << "Escape closes the help window";
+    EXPECT_TRUE(window->isVisible()) << "and only the help window";
+    window->runCommand(CommandId::HelpTopics);
 
     window->close();
     QApplication::processEvents();

@@ -87,7 +87,7 @@ TEST_F(MergeMp3DialogTest, AddingTakesWrittenMp3FilesOnly) {
     auto dialog = openDialog();
     selectSources(*dialog, {3, 4}); // WAV only, never converted
     dialog->addMp3(false);
-    EXPECT_EQ(dialogs.messages, QStringList{"information: There aren't MP3 files to add."});
+    EXPECT_EQ(dialogs.messages, QStringList{"information: There are no MP3 files to add."});
     EXPECT_EQ(dialog->mp3List()->rowCount(), 0);
 
     selectSources(*dialog, {2, 0}); // visited top down
@@ -162,7 +162,7 @@ TEST_F(MergeMp3DialogTest, MergingJoinsTheFilesInTheShownOrder) {
 
     EXPECT_EQ(dialogs.proposedNames, QStringList{QString::fromStdString(folder.file("b_003.mp3"))}) << "the first row's file";
     EXPECT_EQ(readFile(target.toStdString()), joined({"b_003.mp3", "b_002.mp3", "b_001.mp3", "a_002.mp3", "a_001.mp3"}));
-    EXPECT_EQ(dialogs.messages, QStringList{"offer: Successfully merge 5 MP3 files to 'soundtrack.mp3'.\n\nDo you want play 'soundtrack.mp3'?"})
+    EXPECT_EQ(dialogs.messages, QStringList{"offer: Successfully merged 5 MP3 files into 'soundtrack.mp3'.\n\nDo you want to play 'soundtrack.mp3'?"})
         << "same parameters: no question";
     EXPECT_EQ(launcher->opened, QStringList{QUrl::fromLocalFile(target).toString()});
     EXPECT_EQ(dialog->mp3List()->rowCount(), 5) << "the merged file is not listed";
@@ -185,7 +185,7 @@ TEST_F(MergeMp3DialogTest, DifferentParametersAskOnce) {
     dialogs.pressHelp = true;
     dialog->merge();
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.front().startsWith("question with help: Some of MP3 files you are going to merge are in different encoding"));
+    EXPECT_TRUE(dialogs.messages.front().startsWith("question with help: Some of the MP3 files you are going to merge have different encoding"));
     EXPECT_TRUE(dialogs.messages.front().endsWith("Do you want to ignore this message and continue?"));
     EXPECT_EQ(helpOpened, 1) << "the Help button opens the program's help";
     EXPECT_TRUE(dialogs.proposedNames.isEmpty()) << "No stops before the prompt";
@@ -208,7 +208,7 @@ TEST_F(MergeMp3DialogTest, ChecksBeforeWriting) {
         dialogs.messages.clear();
         dialogs.savedNames.push_back(QString::fromStdString(folder.file(name)));
         dialog->merge();
-        EXPECT_EQ(dialogs.messages, QStringList{QString("warning: Invalid file name. '%1' has existed in MP3 list.").arg(name)});
+        EXPECT_EQ(dialogs.messages, QStringList{QString("warning: Invalid file name. '%1' is already in the MP3 list.").arg(name)});
     }
     EXPECT_EQ(readFile(folder.file("b_002.mp3")), second);
 
@@ -217,7 +217,7 @@ TEST_F(MergeMp3DialogTest, ChecksBeforeWriting) {
     dialogs.messages.clear();
     dialogs.proposedNames.clear();
     dialog->merge();
-    EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString("warning: File '" + folder.file("b_002.mp3") + "' don't exist.")});
+    EXPECT_EQ(dialogs.messages, QStringList{QString::fromStdString("warning: File '" + folder.file("b_002.mp3") + "' doesn't exist.")});
     EXPECT_TRUE(dialogs.proposedNames.isEmpty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(MergeMp3DialogTest, AFullDiskKeepsTheReplacedFileAndLeavesNoPart) {
     dialog->merge();
     platform::stopFailingWrites();
     EXPECT_EQ(dialogs.messages,
-              QStringList{"warning: Failed to merge all MP3 into single one. Maybe disk is full or some MP3 files didn't exist."});
+              QStringList{"warning: Failed to merge the MP3 files into a single one. The disk may be full, or some MP3 files may no longer exist."});
     EXPECT_EQ(readFile(target), (Bytes{4, 5, 6}));
     EXPECT_EQ(folder.entries(), before);
 }

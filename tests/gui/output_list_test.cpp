@@ -45,7 +45,7 @@ TEST_F(OutputListTest, DeleteRemovesTheSelectedFilesRowsAndRecords) {
     selectOutputs({1, 2, 4});
     dialogs.answerYes = false;
     window->runCommand(CommandId::DeleteOutput);
-    EXPECT_EQ(dialogs.messages, QStringList{"question: Are you sure to delete selected file(s)?"});
+    EXPECT_EQ(dialogs.messages, QStringList{"question: Are you sure you want to delete the selected file(s)?"});
     EXPECT_EQ(window->outputList()->rowCount(), 5) << "answered No: nothing changes";
     EXPECT_TRUE(fs::exists(output(2)));
 

@@ -188,7 +188,7 @@ TEST_F(SourceListTest, RemoveRenumbersTheRowsBelowAndEmptiesTheOutputList) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("a.wav"))) << "produced files stay too";
     dialogs.messages.clear();
     window->runCommand(CommandId::RemoveAll);
-    EXPECT_EQ(dialogs.messages, QStringList{"information: There aren't files in list."});
+    EXPECT_EQ(dialogs.messages, QStringList{"information: There are no files in the list."});
 }
 
 TEST_F(SourceListTest, SortingRenumbersAndNewRowsGoToTheEnd) {
