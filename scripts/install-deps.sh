@@ -10,7 +10,9 @@ packages=(
   zlib1g-dev liblzma-dev libmp3lame-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # desktop program
-  qt6-base-dev qt6-svg-dev qt6-qpa-plugins
+  qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev
+  # the built-in preview plays through Qt Multimedia's GStreamer backend
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   # fuzzing
   clang libclang-rt-14-dev
   # tests and benchmarks
