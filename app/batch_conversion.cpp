@@ -14,6 +14,7 @@
 #include "ui/qt_text.h"
 #include "ui/sortable_list_view.h"
 
+#include <QPointer>
 #include <QProgressBar>
 #include <algorithm>
 #include <optional>
@@ -141,7 +142,14 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     for (const SourceFile* file : files) {
         const auto written = std::find_if(file->sounds.begin(), file->sounds.end(), [](const SoundElement& s) { return s.written != 0; });
         if (written != file->sounds.end()) {
-            showInFileBrowser(QString::fromStdString(written->path));
+            // Where nothing can show it, the user hears so once a run, not after every batch.
+            showInFileBrowser(QString::fromStdString(written->path), [window = QPointer<MainWindow>(this)] {
+                if (!window || window->toldNoFileManager_)
+                    return;
+                window->toldNoFileManager_ = true;
+                window->dialogs_.information(window, tr("The files were converted, but no file manager could be started to "
+                                                        "show them. Their folders are in the Path column."));
+            });
             break;
         }
     }

@@ -113,6 +113,8 @@ private:
     void saveOutputAs();
     void deleteOutputs();
     void browseOutputFolder();
+    // Shows a file in the file manager; says so when nothing could show it.
+    void showInFileManager(const QString& path);
 
     // Conversion (batch_conversion.cpp).
     void convertSelected(bool toMp3);
@@ -129,6 +131,7 @@ private:
     ConvertProgressWindow* progressWindow_ = nullptr;
     QPixmap background_; // the window's picture, which the buttons take their backgrounds from
     int busyDepth_ = 0;
+    bool toldNoFileManager_ = false; // after a batch, once a run
 };
 
 } // namespace tovarel

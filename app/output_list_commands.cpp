@@ -7,8 +7,10 @@
 #include "tools/wait_cursor.h"
 #include "platform/file_system.h"
 #include "tools/shell.h"
+#include "tools/sound_preview_window.h"
 #include "ui/sortable_list_view.h"
 
+#include <QPointer>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -42,17 +44,27 @@ const SoundElement* MainWindow::firstSelectedFile() const {
 }
 
 void MainWindow::playOutput() {
-    if (const SoundElement* sound = firstSelectedFile()) {
-        WaitCursor wait;
-        openDocument(QString::fromStdString(sound->path));
+    const SoundElement* sound = firstSelectedFile();
+    if (!sound)
+        return;
+    const QString path = QString::fromStdString(sound->path);
+    if (!platform::fileExists(sound->path)) {
+        dialogs_.warning(this, openFailureText(path, kOpenFileNotFound));
+        return;
     }
+    playSound(this, path); // the desktop's player, or the preview window when it has none
 }
 
 void MainWindow::browseOutputFolder() {
-    if (const SoundElement* sound = firstSelectedFile()) {
-        WaitCursor wait;
-        showInFileBrowser(QString::fromStdString(sound->path));
-    }
+    if (const SoundElement* sound = firstSelectedFile())
+        showInFileManager(QString::fromStdString(sound->path));
+}
+
+void MainWindow::showInFileManager(const QString& path) {
+    showInFileBrowser(path, [window = QPointer<MainWindow>(this), path] {
+        if (window)
+            window->dialogs_.warning(window, tr("No file manager could be started to show '%1'.").arg(path));
+    });
 }
 
 void MainWindow::saveOutputAs() {

@@ -225,18 +225,16 @@ void MainWindow::playSource() {
     const SourceFile* file = selectedSource();
     if (!file)
         return;
-    WaitCursor wait;
-    openDocument(QString::fromStdString(file->path)); // falls back to the web browser itself
+    openDocumentOrSay(dialogs_, this, QString::fromStdString(file->path));
 }
 
 void MainWindow::browseSourceFolder() {
     const int row = sourceList_->selectedRow();
     if (row < 0)
         return;
-    WaitCursor wait;
     const QString path = sourceList_->cellText(row, SourceColumn::Path);
     if (!path.isEmpty() && platform::fileExists(path.toStdString()))
-        showInFileBrowser(path);
+        showInFileManager(path);
 }
 
 } // namespace tovarel

@@ -84,4 +84,14 @@ std::optional<QString> SystemDialogs::chooseFolder(QWidget* owner, const QString
     return browseForFolder(owner, QObject::tr("Please choose a folder:"), initialFolder);
 }
 
+void openDocumentOrSay(Dialogs& dialogs, QWidget* owner, const QString& path) {
+    int result = 0;
+    {
+        WaitCursor wait;
+        result = openDocument(path);
+    }
+    if (result <= 32)
+        dialogs.warning(owner, openFailureText(path, result));
+}
+
 } // namespace tovarel

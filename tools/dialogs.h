@@ -45,4 +45,8 @@ public:
     std::optional<QString> chooseFolder(QWidget* owner, const QString& initialFolder) override;
 };
 
+// Opens a file with the desktop's program for it (a web browser when it has none) and tells the
+// user through `dialogs` when nothing could open it.
+void openDocumentOrSay(Dialogs& dialogs, QWidget* owner, const QString& path);
+
 } // namespace tovarel

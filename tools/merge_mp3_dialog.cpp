@@ -9,6 +9,7 @@
 #include "tools/dialogs.h"
 #include "tools/merge_rows.h"
 #include "tools/shell.h"
+#include "tools/sound_preview_window.h"
 #include "ui/body_drag.h"
 #include "ui/sortable_list_view.h"
 
@@ -213,17 +214,15 @@ void MergeMp3Dialog::playMp3() {
     const QList<int> selected = mp3List_->selectedRows();
     if (selected.isEmpty())
         return;
-    WaitCursor wait;
-    openDocument(mp3List_->cellText(selected.front(), MergeColumn::Path)); // nothing is reported
+    playSound(this, mp3List_->cellText(selected.front(), MergeColumn::Path));
 }
 
 void MergeMp3Dialog::playSource() {
     const QList<int> selected = sourcePane_->selectedRows();
     if (selected.isEmpty())
         return;
-    WaitCursor wait;
     const SourceFile* file = sourcePane_->record<const SourceFile>(selected.front());
-    openDocument(QString::fromStdString(file->path)); // falls back to the web browser itself
+    openDocumentOrSay(dialogs_, this, QString::fromStdString(file->path));
 }
 
 void MergeMp3Dialog::merge() {
@@ -270,8 +269,7 @@ void MergeMp3Dialog::merge() {
         return;
     }
     if (dialogs_.offer(this, tr("Successfully merged %1 MP3 files into '%2'.\n\nDo you want to play '%2'?").arg(sounds.size()).arg(targetName))) {
-        WaitCursor wait;
-        openDocument(*chosen);
+        playSound(this, *chosen);
     }
 }
 

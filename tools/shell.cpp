@@ -31,18 +31,26 @@ QString withTrailingSlash(QString folder) {
 
 } // namespace
 
-void showInFileBrowser(const QString& path) {
-    DesktopLauncher& launcher = desktopLauncher();
-    if (launcher.showItems({QUrl::fromLocalFile(path).toString()}))
-        return;
-    const std::string folder(platform::folderPart(path.toStdString()));
-    launcher.openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.empty() ? "." : folder)));
+void showInFileBrowser(const QString& path, std::function<void()> nothingOpened) {
+    desktopLauncher().showItems({QUrl::fromLocalFile(path).toString()}, [path, nothingOpened](ShowItemsResult result) {
+        // A file manager that did not answer in time may still show the file: a second window
+        // for its folder would only get in the way.
+        if (result != ShowItemsResult::NoFileManager)
+            return;
+        const std::string folder(platform::folderPart(path.toStdString()));
+        if (!desktopLauncher().openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.empty() ? "." : folder))) && nothingOpened)
+            nothingOpened();
+    });
 }
 
 int openDocument(const QString& target) {
     DesktopLauncher& launcher = desktopLauncher();
-    if (isAddress(target))
-        return launcher.openUrl(QUrl(target)) ? kOpenSucceeded : kOpenNoAssociation;
+    if (isAddress(target)) {
+        if (launcher.openUrl(QUrl(target)))
+            return kOpenSucceeded;
+        const bool web = target.startsWith("http:", Qt::CaseInsensitive) || target.startsWith("https:", Qt::CaseInsensitive);
+        return web && launcher.openInWebBrowser(target) ? kOpenSucceeded : kOpenNoAssociation;
+    }
     const std::string path = target.toStdString();
     if (!platform::fileExists(path)) {
         const std::string folder(platform::folderPart(path));
@@ -51,6 +59,14 @@ int openDocument(const QString& target) {
     if (launcher.openUrl(QUrl::fromLocalFile(target)))
         return kOpenSucceeded;
     return launcher.openInWebBrowser(target) ? kOpenSucceeded : kOpenNoAssociation;
+}
+
+QString openFailureText(const QString& target, int code) {
+    switch (code) {
+    case kOpenFileNotFound:
+    case kOpenPathNotFound: return QCoreApplication::translate("tovarel", "File '%1' doesn't exist.").arg(target);
+    default: return QCoreApplication::translate("tovarel", "No program on this desktop opens '%1'.").arg(target);
+    }
 }
 
 int pumpMessages() {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -17,13 +18,18 @@ inline constexpr int kOpenFileNotFound = 2;
 inline constexpr int kOpenPathNotFound = 3;
 inline constexpr int kOpenNoAssociation = 31;
 
-// Shows the file selected in the file manager (the freedesktop ShowItems call); when no file
-// manager answers, opens its folder instead.
-void showInFileBrowser(const QString& path);
+// Shows the file selected in the file manager (the freedesktop ShowItems call) without waiting
+// for it; when there is no file manager, opens its folder instead, and when nothing opens that
+// either, calls `nothingOpened` (from the event loop, maybe after this returned).
+void showInFileBrowser(const QString& path, std::function<void()> nothingOpened = {});
 
 // Opens a file, a web address or a "mailto:" address with the user's program for it; a local
-// file that nothing opens goes to the web browser. Returns a code above 32 on success.
+// file or a web address that nothing opens goes to a web browser. Returns a code above 32 on
+// success, kOpenNoAssociation when the desktop has nothing that opens it.
 int openDocument(const QString& target);
+
+// What to tell the user when openDocument(target) gave `code` (not a success).
+QString openFailureText(const QString& target, int code);
 
 // Handles every pending event of the program and returns at once; always 0.
 int pumpMessages();

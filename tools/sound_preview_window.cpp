@@ -5,6 +5,7 @@
 #include "audio/waveform_peaks.h"
 #include "core/display_format.h"
 #include "ui/qt_text.h"
+#include "tools/desktop_launcher.h"
 #include "ui/waveform_view.h"
 
 #include <QBoxLayout>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 #include <cmath>
 #include <vector>
 
@@ -157,7 +159,28 @@ void SoundPreviewWindow::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
-void openSoundPreview(QWidget* owner, const QString& path) { openSoundPreview(owner, path, std::make_unique<MediaPreviewPlayer>()); }
+namespace {
+
+std::function<std::unique_ptr<PreviewPlayer>()>& previewPlayerFactory() {
+    static std::function<std::unique_ptr<PreviewPlayer>()> factory;
+    return factory;
+}
+
+} // namespace
+
+void setPreviewPlayerFactoryForTesting(std::function<std::unique_ptr<PreviewPlayer>()> factory) {
+    previewPlayerFactory() = std::move(factory);
+}
+
+void openSoundPreview(QWidget* owner, const QString& path) {
+    auto& factory = previewPlayerFactory();
+    openSoundPreview(owner, path, factory ? factory() : std::make_unique<MediaPreviewPlayer>());
+}
+
+void playSound(QWidget* owner, const QString& path) {
+    if (!desktopLauncher().openUrl(QUrl::fromLocalFile(path)))
+        openSoundPreview(owner, path);
+}
 
 SoundPreviewWindow* openSoundPreview(QWidget* owner, const QString& path, std::unique_ptr<PreviewPlayer> player) {
     auto* window = new SoundPreviewWindow(owner, path, std::move(player));

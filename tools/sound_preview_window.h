@@ -6,6 +6,7 @@
 #include "tools/preview_player.h"
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -64,6 +65,14 @@ private:
     qint64 positionMs_ = 0;
     qint64 outlineDurationMs_ = 0;
 };
+
+// Plays a sound file with the desktop's program for its type, or, when the desktop has none, in a
+// preview window beside `owner`.
+void playSound(QWidget* owner, const QString& path);
+
+// Where preview windows get their player: Qt Multimedia unless a test put a fake in place (an
+// empty function restores it).
+void setPreviewPlayerFactoryForTesting(std::function<std::unique_ptr<PreviewPlayer>()> factory);
 
 // Opens a preview of `path` beside `owner` and starts playing it; the window deletes itself when
 // closed. Several previews may be open at once.

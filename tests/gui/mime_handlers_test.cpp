@@ -2,6 +2,8 @@
 // in temporary folders.
 #include "tools/mime_handlers.h"
 
+#include "tests/gui/environment_guard.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QMimeDatabase>
@@ -25,6 +27,7 @@ namespace tovarel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::EnvironmentGuard;
 
 // A new folder under the system's temporary folder, removed with all it holds at the end.
 class TempFolder {
@@ -46,33 +49,6 @@ public:
 
 private:
     fs::path path_;
-};
-
-// Sets environment variables for one test and puts the old values back at the end.
-class EnvironmentGuard {
-public:
-    explicit EnvironmentGuard(std::vector<const char*> names) : names_(std::move(names)) {
-        for (const char* name : names_)
-            saved_.push_back(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt);
-    }
-    ~EnvironmentGuard() {
-        for (std::size_t i = 0; i < names_.size(); ++i)
-            set(names_[i], saved_[i] ? saved_[i]->constData() : nullptr);
-    }
-    EnvironmentGuard(const EnvironmentGuard&) = delete;
-    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-
-    // Sets `name` to `value`, or unsets it for null.
-    static void set(const char* name, const char* value) {
-        if (value)
-            qputenv(name, QByteArray(value));
-        else
-            qunsetenv(name);
-    }
-
-private:
-    std::vector<const char*> names_;
-    std::vector<std::optional<QByteArray>> saved_;
 };
 
 const char* const kApplication = "[Desktop Entry]\nType=Application\nName=Player\nExec=player %U\n";

@@ -11,16 +11,18 @@ public:
         opened << url.toString();
         return opens;
     }
-    bool showItems(const QStringList& uris) override {
+    // Answers at once, as the file manager would later.
+    void showItems(const QStringList& uris, std::function<void(ShowItemsResult)> done) override {
         shown << uris;
-        return fileManager;
+        done(fileManager);
     }
     bool openInWebBrowser(const QString& target) override {
         browsed << target;
         return browser;
     }
     QStringList opened, shown, browsed;
-    bool opens = true, fileManager = true, browser = true;
+    bool opens = true, browser = true;
+    ShowItemsResult fileManager = ShowItemsResult::Shown;
 };
 
 // Puts a recording launcher in place for the lifetime of the object.

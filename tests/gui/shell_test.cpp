@@ -1,4 +1,5 @@
 // Hand-offs to the desktop, through a launcher that records what would be opened.
+#include "tests/gui/environment_guard.h"
 #include "tests/gui/recording_launcher.h"
 #include "tools/shell.h"
 #include "tests/support/swf_builder.h"
@@ -13,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace tovarel {
 namespace {
@@ -29,12 +31,30 @@ protected:
 
 TEST_F(ShellTest, ShowInFileBrowserAsksTheFileManagerThenOpensTheFolder) {
     const QString file = QString::fromStdString(folder.file("song 1.mp3"));
-    showInFileBrowser(file);
-    EXPECT_EQ(launcher.shown, QStringList{QUrl::fromLocalFile(file).toString()});
-    EXPECT_TRUE(launcher.opened.isEmpty());
-    launcher.fileManager = false;
-    showInFileBrowser(file);
-    EXPECT_EQ(launcher.opened, QStringList{QUrl::fromLocalFile(QString::fromStdString(folder.path() + "/")).toString()});
+    const QString folderUrl = QUrl::fromLocalFile(QString::fromStdString(folder.path() + "/")).toString();
+    const struct {
+        const char* what;
+        ShowItemsResult fileManager;
+        bool folderOpens;
+        QStringList opened;
+        bool toldNothingOpened;
+    } cases[] = {
+        {"the file manager shows it", ShowItemsResult::Shown, true, {}, false},
+        {"a slow file manager gets no second window", ShowItemsResult::NoAnswer, true, {}, false},
+        {"no file manager: the folder opens", ShowItemsResult::NoFileManager, true, {folderUrl}, false},
+        {"nothing at all opens it", ShowItemsResult::NoFileManager, false, {folderUrl}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        launcher = RecordingLauncher();
+        launcher.fileManager = c.fileManager;
+        launcher.opens = c.folderOpens;
+        bool told = false;
+        showInFileBrowser(file, [&] { told = true; });
+        EXPECT_EQ(launcher.shown, QStringList{QUrl::fromLocalFile(file).toString()});
+        EXPECT_EQ(launcher.opened, c.opened);
+        EXPECT_EQ(told, c.toldNothingOpened);
+    }
 }
 
 TEST_F(ShellTest, OpenDocumentResultCodes) {
@@ -48,6 +68,9 @@ TEST_F(ShellTest, OpenDocumentResultCodes) {
     } cases[] = {
         {"https://www.quenvia.example/ovanta/", true, true, kOpenSucceeded, {"https://www.quenvia.example/ovanta/"}, {}},
         {"mailto:support@quenvia.example", false, true, kOpenNoAssociation, {"mailto:support@quenvia.example"}, {}},
+        // A web address the desktop has no program for goes to a browser, if there is one.
+        {"https://www.quenvia.example/", false, true, kOpenSucceeded, {"https://www.quenvia.example/"}, {"https://www.quenvia.example/"}},
+        {"https://www.quenvia.example/", false, false, kOpenNoAssociation, {"https://www.quenvia.example/"}, {"https://www.quenvia.example/"}},
         {QString::fromStdString(existing), true, true, kOpenSucceeded, {QUrl::fromLocalFile(QString::fromStdString(existing)).toString()}, {}},
         // A local file nothing opens goes to the web browser.
         {QString::fromStdString(existing), false, true, kOpenSucceeded, {QUrl::fromLocalFile(QString::fromStdString(existing)).toString()},
@@ -66,6 +89,37 @@ TEST_F(ShellTest, OpenDocumentResultCodes) {
         EXPECT_EQ(launcher.browsed, c.browsed) << c.target.toStdString();
     }
     EXPECT_GT(kOpenSucceeded, 32);
+}
+
+// The desktop's own launcher on a desktop with no associations and no browser: it says that
+// nothing opens a file or an address instead of handing it to xdg-open to fail unseen.
+TEST(SystemLauncherTest, ReportsWhatNothingOpens) {
+    testing::TempFolder desktop;
+    const testing::EnvironmentGuard environment(
+        {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "BROWSER", "PATH"});
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_HOME", "XDG_DATA_DIRS", "PATH"})
+        testing::EnvironmentGuard::set(name, desktop.path().c_str());
+    testing::EnvironmentGuard::set("BROWSER", nullptr);
+    const std::string sound = desktop.file("a.mp3");
+    ASSERT_TRUE(testing::writeFile(sound, {0xFF, 0xFB, 0x90, 0x00}));
+
+    DesktopLauncher& system = desktopLauncher();
+    EXPECT_FALSE(system.openUrl(QUrl::fromLocalFile(QString::fromStdString(sound))));
+    EXPECT_FALSE(system.openUrl(QUrl("https://www.quenvia.example/")));
+    EXPECT_FALSE(system.openUrl(QUrl("mailto:support@quenvia.example")));
+    EXPECT_FALSE(system.openInWebBrowser("https://www.quenvia.example/"));
+    EXPECT_EQ(openDocument(QString::fromStdString(sound)), kOpenNoAssociation);
+
+    // $BROWSER naming a program is a browser.
+    const std::string browser = desktop.file("browser");
+    const std::string visited = desktop.file("visited");
+    const std::string script = "#!/bin/sh\necho \"$1\" > '" + visited + "'\n";
+    ASSERT_TRUE(testing::writeFile(browser, testing::Bytes(script.begin(), script.end())));
+    ASSERT_EQ(::chmod(browser.c_str(), 0755), 0);
+    testing::EnvironmentGuard::set("BROWSER", browser.c_str());
+    testing::EnvironmentGuard::set("PATH", "/usr/bin:/bin");
+    EXPECT_TRUE(system.openInWebBrowser("https://www.quenvia.example/"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testing::readFile(visited).size() > 0; }));
 }
 
 TEST_F(ShellTest, PromptAndChooserStartingPoints) {

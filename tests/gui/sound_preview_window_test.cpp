@@ -1,6 +1,7 @@
 // The sound preview: the outline stretched or squeezed to its width and drawn as it is worked out, the Play/Pause button, seeking by
 // clicking and dragging on the outline, the times shown, errors shown in the window, Escape, and
 // a screenshot.
+#include "tests/gui/fake_preview_player.h"
 #include "tests/gui/screenshot.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/swf_builder.h"
@@ -23,51 +24,7 @@ static void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace tovarel {
 namespace {
 
-// Plays nothing: keeps what it was asked, and reports what the test makes it report.
-class FakePlayer final : public PreviewPlayer {
-public:
-    explicit FakePlayer(QStringList& calls) : calls_(calls) {}
-
-    void setSource(const QString& path) override { calls_ << "setSource " + QFileInfo(path).fileName(); }
-    void play() override {
-        calls_ << "play";
-        setPlaying(true);
-    }
-    void pause() override {
-        calls_ << "pause";
-        setPlaying(false);
-    }
-    void setPosition(qint64 milliseconds) override { calls_ << QString("setPosition %1").arg(milliseconds); }
-    qint64 position() const override { return position_; }
-    qint64 duration() const override { return duration_; }
-    bool isPlaying() const override { return playing_; }
-
-    // What the media reports once it is loaded and while it plays.
-    void reportDuration(qint64 milliseconds) {
-        duration_ = milliseconds;
-        emit durationChanged(milliseconds);
-    }
-    void reportPosition(qint64 milliseconds) {
-        position_ = milliseconds;
-        emit positionChanged(milliseconds);
-    }
-    void reportError(const QString& message) {
-        setPlaying(false);
-        emit errorOccurred(message);
-    }
-
-private:
-    void setPlaying(bool playing) {
-        if (playing_ == playing)
-            return;
-        playing_ = playing;
-        emit playingChanged(playing);
-    }
-
-    QStringList& calls_;
-    qint64 position_ = 0, duration_ = 0;
-    bool playing_ = false;
-};
+using testing::FakePlayer;
 
 constexpr std::uint32_t kRate = 8000;
 
