@@ -24,8 +24,10 @@ ctest --test-dir build/test --output-on-failure -j "$jobs"
 # (a menu deleted under its own event handler, for example). Qt's regular-expression JIT makes
 # code memcheck cannot follow, so it is off for this run.
 step "desktop tests under valgrind memcheck"
+# (The offscreen platform's notes that it cannot grab the keyboard or raise a window are left out.)
 QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 valgrind --quiet --error-exitcode=1 --leak-check=no \
-  --suppressions=tests/valgrind/qt.supp --num-callers=30 build/test/tests/gui_tests --gtest_brief=1
+  --suppressions=tests/valgrind/qt.supp --num-callers=30 build/test/tests/gui_tests --gtest_brief=1 2>&1 |
+  { grep -v '^This plugin does not support' || true; }
 
 step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAREL_SANITIZE=ON -DTOVAREL_WERROR=$werror \
