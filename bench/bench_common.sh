@@ -1,11 +1,21 @@
 # Shared by the side-by-side benchmark scripts: timing one command and taking a median.
 
-# Wall time of one run of a command, in seconds.
+# Wall time of one run of a command, in seconds. A command that fails is no measurement: its
+# output is shown and the call fails (which, in the `t=$(seconds ...)` of a script under set -e,
+# stops the script before any ratio is printed).
 seconds() {
-  local start end
+  local start end output status=0
+  output=$(mktemp)
   start=$(date +%s%N)
-  "$@" >/dev/null 2>&1
+  "$@" >"$output" 2>&1 || status=$?
   end=$(date +%s%N)
+  if [ "$status" -ne 0 ]; then
+    echo "bench: this command failed (status $status), so it was not timed: $*" >&2
+    tail -n 20 "$output" >&2
+    rm -f "$output"
+    return 1
+  fi
+  rm -f "$output"
   awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }'
 }
 

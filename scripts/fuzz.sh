@@ -20,14 +20,13 @@ rm -rf build/fuzz/seeds
 build/fuzz/fuzz/make_seeds "$top" build/fuzz/seeds
 mkdir -p build/fuzz/artifacts
 
+# shellcheck source=scripts/fuzz_run.sh
+. scripts/fuzz_run.sh
 for target in "${targets[@]}"; do
   corpus=build/fuzz/corpus/$target
   mkdir -p "$corpus" "build/fuzz/seeds/$target"
   echo "== $target: $seconds s"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
-    -artifact_prefix="build/fuzz/artifacts/$target-" -print_final_stats=1 \
-    "$corpus" "build/fuzz/seeds/$target" 2>&1 | grep -E "^(stat::number_of_executed_units|stat::peak_rss|==[0-9]+==ERROR|SUMMARY|INFO: Done|Done )|Test unit written|DEATH|timeout" || true
-  # grep hides the fuzzer's chatter; the fuzzer's own status decides.
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "fuzz: $target found a fault; see build/fuzz/artifacts" >&2; exit 1; }
+  run_fuzzer "$target" "build/fuzz/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+    -artifact_prefix="build/fuzz/artifacts/$target-" -print_final_stats=1 "$corpus" "build/fuzz/seeds/$target" ||
+    { echo "fuzz: see build/fuzz/artifacts for the input" >&2; exit 1; }
 done
