@@ -4,6 +4,7 @@
 
 #include "cli/interruption.h"
 #include "cli/json_writer.h"
+#include "cli/name_group.h"
 #include "cli/progress_board.h"
 #include "cli/reports.h"
 #include "cli/source_search.h"
@@ -127,15 +128,11 @@ void report(const Options& options, const std::string& source, const Conversion&
     }
 }
 
-// Sources whose outputs could take each other's names (the same output folder, and names equal
-// but for a "_<digits>" ending, as "movie.swf", "movie.flv" and "movie_1.flv" are) are converted
+// Sources whose outputs could take each other's names (the same output folder, and the same
+// root of their names, as "movie.swf", "movie_1.flv" and "movie_001_002.swf" have) are converted
 // in list order by one job, so that every run names every file alike.
 std::string nameGroup(const Options& options, const std::string& source) {
-    std::string stem(platform::fileNamePart(platform::withoutExtension(source)));
-    const std::size_t underscore = stem.find_last_of('_');
-    if (underscore != std::string::npos && underscore + 1 < stem.size() &&
-        stem.find_first_not_of("0123456789", underscore + 1) == std::string::npos)
-        stem.erase(underscore);
+    const std::string stem = outputNameRoot(platform::fileNamePart(platform::withoutExtension(source)));
     if (!options.outputFolder.empty())
         return "out\n" + stem;
     std::string folder(platform::folderPart(platform::canonicalPath(source).value_or(source)));
