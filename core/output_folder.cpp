@@ -53,10 +53,15 @@ std::optional<std::string> outputBase(std::string_view sourcePath, const std::st
                                       std::string_view subFolder, const FirstFreeName& firstFreeName) {
     if (outputFolder.empty())
         return chooseOutputBase(sourcePath, subFolder, firstFreeName);
-    // A folder the user named: made when missing, and used as it is.
+    // A folder the user named: made when missing, and probed as the default place is. One that
+    // exists but refuses new files (read-only, no permission, /proc) fails the source here, with
+    // that reason, instead of losing its sounds one by one.
     if (!platform::createFolders(outputFolder))
         return std::nullopt;
-    return platform::joinPath(outputFolder, platform::fileNamePart(platform::withoutExtension(sourcePath)));
+    std::string base = platform::joinPath(outputFolder, platform::fileNamePart(platform::withoutExtension(sourcePath)));
+    if (!canCreateOutputAt(base, firstFreeName))
+        return std::nullopt;
+    return base;
 }
 
 } // namespace tovarel

@@ -27,7 +27,7 @@ std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFo
 
 // The base path for the outputs of `sourcePath`: in `outputFolder` (made when missing) under the
 // source's name when a folder is given, else by chooseOutputBase. None when the given folder
-// cannot be made.
+// cannot be made or no new file can be created in it.
 std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
                                       std::string_view subFolder, const FirstFreeName& firstFreeName);
 

@@ -159,7 +159,7 @@ bool FlvExtractor::prepareOutputBase(const std::string& path) {
     const auto base = outputBase(path, outputFolder_, kFlvOutputFolderName,
                                  [](const std::string& candidate) { return firstFreeFlvOutputName(candidate, ".mp3"); });
     if (!base)
-        return fail("cannot create the output folder " + outputFolder_);
+        return fail("cannot create files in the output folder " + outputFolder_);
     basePath_ = *base;
     return true;
 }

@@ -83,7 +83,7 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
         return nextFreeSwfOutputName(candidate, nextNumber_, ".mp3");
     });
     if (!base) {
-        failure_ = "cannot create the output folder " + outputFolder_;
+        failure_ = "cannot create files in the output folder " + outputFolder_;
         return false;
     }
     basePath_ = *base;

@@ -118,6 +118,23 @@ TEST_F(BatchTest, OutputFolderTakesEveryFile) {
     EXPECT_EQ(made, (std::vector<std::string>{"song_001.wav", "song_002.wav", "talk.wav"}));
 }
 
+// An output folder that exists but refuses new files (/proc/self refuses them even to root): each
+// source fails with the reason, exit status 1, instead of its sounds vanishing under an "ok".
+TEST_F(BatchTest, AnOutputFolderThatRefusesFilesFailsEachSource) {
+    put(folder.file("in/song.swf"), mp3Movie(2));
+    put(folder.file("in/talk.flv"), readFile(testDataPath("flv/mp3-mono-22050.flv")));
+    for (const char* to : {"mp3", "wav"}) {
+        const ProgramRun run = runProgram(kProgram, {"convert", "--to", to, "--out", "/proc/self", "in"}, folder.path());
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        for (const char* source : {"song.swf", "talk.flv"}) {
+            EXPECT_NE(run.err.find(std::string(source) + ": cannot create files in the output folder /proc/self"), std::string::npos)
+                << run.err;
+        }
+        EXPECT_EQ(run.out.find("sound"), std::string::npos) << "nothing reported as written: " << run.out;
+    }
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"in"}));
+}
+
 // Ctrl+C: the running conversions stop and remove what they wrote; the exit status is 130.
 TEST_F(BatchTest, InterruptionLeavesNoPartialFile) {
     for (int i = 0; i < 4; ++i)
