@@ -1,6 +1,8 @@
 // Reading an FLV file and writing its audio track.
 #include "flv/flv_extractor.h"
 
+#include "audio/sound_file_facts.h"
+
 #include "audio/audio_library.h"
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
@@ -335,16 +337,15 @@ void FlvExtractor::takeMp3Properties() {
 
 // The properties of a converted file, read back through the decoding source.
 bool FlvExtractor::readBack() {
-    const auto source = createAudioSource();
-    if (!source || !source->open(outputPath_, 0)) {
+    const auto facts = decodeSoundFileFacts(outputPath_);
+    if (!facts) {
         discardOutput();
         return fail("the converted file cannot be read back");
     }
-    sampleRate_ = source->getSampleRate();
-    bitsPerSample_ = static_cast<std::uint32_t>(source->getBitsPerSample());
-    channels_ = source->getOutputChannels();
-    const std::uint64_t frameBytes = std::uint64_t(source->getSourceChannels()) * (bitsPerSample_ / 8);
-    sampleCount_ = static_cast<std::uint32_t>(frameBytes ? source->getLength() / frameBytes : 0);
+    sampleRate_ = static_cast<std::int32_t>(facts->sampleRate);
+    bitsPerSample_ = facts->bitsPerSample;
+    channels_ = facts->channels;
+    sampleCount_ = facts->sampleCount;
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
+#include "core/mp3_frame_counter.h"
 #include "core/sound_element.h"
 #include "platform/file.h"
 
@@ -26,7 +27,14 @@ struct StreamState {
     bool frameHeaderSeen = false; // MP3: rate and channels taken from the first frame header
     std::uint16_t timeline = 0;   // 0 for the main timeline, else the sprite's id
     std::uint32_t blocks = 0;     // blocks counted
+    Mp3FrameCounter mp3Frames;    // MP3: the frames of all blocks, which give the real length
 };
+
+// An MP3 sound's length and sample size from its frames: every frame counts, whatever the tag or
+// the blocks say (a real movie's tag counts no samples over 2 s of frames). Without frames the
+// count stays as it was.
+void takeMp3Length(SoundElement& element, const Mp3FrameCounter& frames);
+void takeMp3Length(SoundElement& element, const std::uint8_t* data, std::size_t size);
 
 // Where a produced sound came from, for listings: an event sound (DefineSound) or the stream of a
 // timeline.

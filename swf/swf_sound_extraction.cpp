@@ -1,5 +1,6 @@
 // Turning the sound tags of a walked SWF image into output files, and the whole conversion of a movie.
 #include "audio/audio_library.h"
+#include "audio/sound_file_facts.h"
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
 #include "core/mp3_frame_header.h"
@@ -37,6 +38,18 @@ void takeMp3Parameters(SoundElement& element, const std::uint8_t* data, std::siz
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
 } // namespace
+
+void takeMp3Length(SoundElement& element, const std::uint8_t* data, std::size_t size) {
+    Mp3FrameCounter frames;
+    frames.feed(data, size);
+    takeMp3Length(element, frames);
+}
+
+void takeMp3Length(SoundElement& element, const Mp3FrameCounter& frames) {
+    element.bitsPerSample = 16; // MP3 decodes to 16-bit samples, whatever the tag says
+    if (frames.frames() > 0)
+        element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.samples(), UINT32_MAX));
+}
 
 bool SwfExtractor::claimOutput(const char* extension, std::string& path, platform::File& file) {
     if (dryRun_)
@@ -100,6 +113,7 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
         element.isMp3 = 1;
         bool found = false;
         takeMp3Parameters(element, data, size, found);
+        takeMp3Length(element, data, size);
         break;
     }
     case SoundFormat::Nellymoser16k:
@@ -169,6 +183,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
         data += kMp3BlockHeaderSize;
         size -= kMp3BlockHeaderSize;
         takeMp3Parameters(element, data, size, stream_.frameHeaderSeen);
+        stream_.mp3Frames.feed(data, size);
         if (stream_.open)
             writeOutput(stream_.file, data, size);
         break;
@@ -218,6 +233,22 @@ bool SwfExtractor::abandon(const std::string& reason) {
     return false;
 }
 
+namespace {
+
+// Each element tells what its file really holds: a sound whose rate changes on the way to MP3
+// (5512 Hz PCM becomes 11025 Hz MP3) has another sample count than its tag, and an MP3 tag may
+// count fewer samples than its frames hold.
+void takeFileFacts(SoundElement& element, const std::optional<SoundFileFacts>& facts) {
+    if (!facts)
+        return;
+    element.sampleRate = facts->sampleRate;
+    element.bitsPerSample = facts->bitsPerSample;
+    element.channels = facts->channels;
+    element.sampleCount = facts->sampleCount;
+}
+
+} // namespace
+
 bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
     nextNumber_ = 1;
     for (SoundElement& element : elements_) {
@@ -236,6 +267,7 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
                 element.sampleRate = static_cast<std::uint32_t>(rate);
             else
                 element.bitsPerSample = 16;
+            takeFileFacts(element, decodeSoundFileFacts(target));
         } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
             return false;
         } else if (outcome == TranscodeOutcome::WriteFailed) {

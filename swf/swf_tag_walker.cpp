@@ -4,6 +4,7 @@
 #include "platform/file_system.h"
 #include "swf/output_names.h"
 #include "swf/swf_extractor.h"
+#include "swf/stream_state.h"
 #include "swf/swf_tag.h"
 
 namespace tovarel {
@@ -143,6 +144,8 @@ void SwfExtractor::closeStream() {
         return;
     }
     SoundElement element = stream_.element;
+    if (static_cast<SoundFormat>(stream_.format) == SoundFormat::Mp3)
+        takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
     const SwfSoundOrigin origin{true, 0, stream_.timeline, static_cast<std::uint8_t>(stream_.format), stream_.blocks};
     if (stream_.open) {
         bool written = true;

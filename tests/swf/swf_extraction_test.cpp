@@ -302,6 +302,63 @@ TEST_F(SwfExtractionTest, TheTranscodingPassBringsEverySoundToTheTarget) {
     EXPECT_EQ(other.entries(), (std::vector<std::string>{"m.swf", "m.wav"}));
 }
 
+// Every produced sound tells the length of its own file, so that count / rate is what plays:
+// a rate that changes on the way to MP3, an MP3 tag that counts fewer samples than its frames,
+// MP3 decoded to WAV, and an MP3 made from 8-bit samples (which is 16-bit like every MP3).
+TEST_F(SwfExtractionTest, EveryProducedSoundHasTheLengthOfItsFile) {
+    const auto pcm = [](std::uint16_t id, std::uint8_t rateCode, std::uint32_t rate, bool sixteenBit, double seconds) {
+        const Samples samples = tone(440, seconds, rate);
+        Bytes data = littleEndianBytes(samples);
+        if (!sixteenBit) { // unsigned 8-bit: the high byte of each sample, moved by 128
+            Bytes eight;
+            for (std::size_t i = 1; i < data.size(); i += 2)
+                eight.push_back(static_cast<std::uint8_t>(data[i] + 128));
+            data = eight;
+        }
+        return defineSoundTag(id, soundFormatByte(SoundFormat::PcmLittleEndian, rateCode, sixteenBit, false),
+                              static_cast<std::uint32_t>(samples.size()), data);
+    };
+    const struct {
+        const char* what;
+        Bytes tags;
+        bool toMp3;
+        double atLeastSeconds; // what the sound holds
+    } cases[] = {
+        {"5512 Hz PCM to MP3", pcm(1, 0, 5512, true, 1.04), true, 1.04},
+        {"8-bit PCM to MP3", pcm(1, 2, 22050, false, 0.5), true, 0.5},
+        // Six frames of 576 samples under a tag that counts one frame's worth.
+        {"an MP3 tag that counts too few", defineSoundTag(1, mp3Format(), 576, framesJoined(0, 6)), true, 6 * 576 / 22050.0},
+        {"MP3 decoded to WAV", defineSoundTag(1, mp3Format(), 576, framesJoined(0, 6)), false, 6 * 576 / 22050.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder work;
+        SwfBuilder builder;
+        builder.add(c.tags).add(tag(SwfTag::End, {}));
+        ASSERT_TRUE(writeFile(work.file("m.swf"), builder.build(SwfCompression::None)));
+        SwfExtractor swf;
+        ASSERT_TRUE(swf.extract(work.file("m.swf"), c.toMp3, progress));
+        ASSERT_EQ(swf.elements().size(), 1u);
+        const SoundElement& sound = swf.elements().front();
+        const Bytes file = readFile(sound.path);
+        if (c.toMp3) {
+            // The file's length, counted frame by frame: what a player plays.
+            const std::vector<Bytes> frames = splitMp3Frames(file);
+            ASSERT_FALSE(frames.empty());
+            const auto first = parseMp3FrameHeader(frames.front().data(), frames.front().size());
+            ASSERT_TRUE(first);
+            EXPECT_EQ(sound.sampleRate, first->sampleRate);
+            EXPECT_EQ(sound.sampleCount, frames.size() * first->samplesPerFrame);
+            EXPECT_EQ(sound.bitsPerSample, 16);
+        } else {
+            const auto frameBytes = static_cast<std::size_t>(sound.channels) * sound.bitsPerSample / 8;
+            ASSERT_GT(file.size(), 44u);
+            EXPECT_EQ(sound.sampleCount, (file.size() - 44) / frameBytes);
+        }
+        EXPECT_GE(double(sound.sampleCount) / sound.sampleRate, c.atLeastSeconds - 1e-9);
+    }
+}
+
 // A movie whose tag says 11025 Hz over 16000 Hz frames: the frames' own values count.
 TEST_F(SwfExtractionTest, Mp3RateAndChannelsComeFromTheFrames) {
     const Bytes frames = encodeMp3(interleave(tone(300, 0.3, 16000), tone(500, 0.3, 16000)), 16000, 2, 48);
@@ -445,7 +502,18 @@ TEST_F(SwfExtractionTest, SharedFixturesConvertAndListAlike) {
                     const SoundElement& listed1 = listing.elements()[i];
                     const SoundElement& made = conversion.elements()[i];
                     EXPECT_EQ(listed1.channels, made.channels);
-                    EXPECT_EQ(listed1.sampleCount, made.sampleCount);
+                    if (listed1.isMp3 == made.isMp3 || !made.written) {
+                        EXPECT_EQ(listed1.sampleCount, made.sampleCount);
+                    } else if (made.isMp3) {
+                        // Encoded to MP3: the file's own length, whole frames that hold the sound and
+                        // the encoder's delay and padding (at most a few frames more).
+                        const double listedSeconds = double(listed1.sampleCount) / listed1.sampleRate;
+                        const double madeSeconds = double(made.sampleCount) / made.sampleRate;
+                        EXPECT_GE(madeSeconds, listedSeconds);
+                        EXPECT_LE(madeSeconds, listedSeconds + 4 * 1152.0 / made.sampleRate);
+                    } else {
+                        EXPECT_EQ(made.sampleCount, listed1.sampleCount) << "MP3 decoded to WAV keeps every frame's samples";
+                    }
                     if (made.written)
                         expected.emplace_back(platform::fileNamePart(made.path));
                 }
