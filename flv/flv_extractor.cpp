@@ -136,9 +136,7 @@ bool FlvExtractor::load(const std::string& path, bool headerOnly) {
     firstTagPos_ = std::uint64_t{BitReader(header + 5, 4).readBits(32)} + kFlvPreviousTagSizeField;
     if (headerOnly)
         return true;
-    if (!readWholeFile(file))
-        return false;
-    return prepareOutputBase(path);
+    return readWholeFile(file);
 }
 
 bool FlvExtractor::readWholeFile(platform::File& file) {
@@ -353,7 +351,8 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     progress.resetPhase();
     progress.setStatus(kLoadingFlv);
     progress.pump();
-    if (!load(path, false))
+    // Only a conversion chooses (and probes) where its outputs go: a listing writes nothing.
+    if (!load(path, false) || !prepareOutputBase(path))
         return false;
     progress.beginPhase(fileSize_, kDecodingFlv);
     progress.pump();

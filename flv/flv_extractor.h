@@ -29,8 +29,8 @@ public:
     FlvExtractor& operator=(const FlvExtractor&) = delete;
 
     void reset();
-    // Header-only: reads and checks the 9-byte header. Otherwise keeps the whole file and chooses
-    // the output base path. False (with failureText()) when the file is not a readable FLV file.
+    // Header-only: reads and checks the 9-byte header. Otherwise keeps the whole file too. Writes
+    // nothing. False (with failureText()) when the file is not a readable FLV file.
     bool load(const std::string& path, bool headerOnly);
     // Writes the audio track as one file of the target type. True when a file was produced;
     // outputPath() and the sound properties then describe it. On false nothing this call wrote

@@ -3,7 +3,9 @@
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sstream>
 
 namespace tovarel::cli {
@@ -87,6 +89,33 @@ TEST(InfoCommandTest, UnreadableFilesFailWithOneLineEachAndStatusOne) {
                             R"(","status":"failure","error":"not an SWF movie: the file does not start with FWS, CWS or ZWS"})"),
               std::string::npos)
         << json.out;
+}
+
+// A listing writes nothing anywhere: not beside the sources (a probe file made and removed again
+// still changes the folder's modification time) and not in the user's folders.
+TEST(InfoCommandTest, ListingWritesNothingAnywhere) {
+    TempFolder folder;
+    const std::string home = folder.file("home");
+    const testing::ScopedHome scopedHome(home);
+    const std::string sources = folder.file("sources");
+    std::filesystem::create_directories(sources);
+    ASSERT_TRUE(testing::writeFile(sources + "/clip.flv", testing::readFile(testing::testDataPath("flv/mp3-mono-22050.flv"))));
+    ASSERT_TRUE(testing::writeFile(sources + "/talk.flv", testing::readFile(testing::testDataPath("flv/pcm16-mono-22050.flv"))));
+    ASSERT_TRUE(testing::writeFile(sources + "/m.swf", movie().build(SwfCompression::Zlib)));
+    struct stat before {};
+    ASSERT_EQ(::stat(sources.c_str(), &before), 0);
+    const auto entriesBefore = std::distance(std::filesystem::directory_iterator(sources), std::filesystem::directory_iterator());
+
+    for (const bool json : {false, true}) {
+        const InfoRun run = runInfoOn({sources + "/clip.flv", sources + "/talk.flv", sources + "/m.swf"}, json);
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(sources.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << "something was created (and maybe removed) beside the sources";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sources), std::filesystem::directory_iterator()), entriesBefore);
+    EXPECT_FALSE(std::filesystem::exists(home)) << "nothing was made in the user's folders";
 }
 
 } // namespace
