@@ -302,6 +302,15 @@ TEST_F(SwfExtractionTest, TheTranscodingPassBringsEverySoundToTheTarget) {
     EXPECT_EQ(other.entries(), (std::vector<std::string>{"m.swf", "m.wav"}));
 }
 
+// A Nellymoser event sound at 8000 Hz: three FFmpeg-encoded 64-byte blocks of 256 samples.
+Bytes nellymoser8k() {
+    Bytes nelly;
+    for (const auto& t : flvAudioTags(readFile(testDataPath("codecs/nelly-tone-8000.flv"))))
+        appendBytes(nelly, t.payload);
+    nelly.resize(64 * 3);
+    return defineSoundTag(1, soundFormatByte(SoundFormat::Nellymoser8k, 0, true, false), 3 * 256, nelly);
+}
+
 // Every produced sound tells the length of its own file, so that count / rate is what plays:
 // a rate that changes on the way to MP3, an MP3 tag that counts fewer samples than its frames,
 // MP3 decoded to WAV, and an MP3 made from 8-bit samples (which is 16-bit like every MP3).
@@ -326,6 +335,7 @@ TEST_F(SwfExtractionTest, EveryProducedSoundHasTheLengthOfItsFile) {
     } cases[] = {
         {"5512 Hz PCM to MP3", pcm(1, 0, 5512, true, 1.04), true, 1.04},
         {"8-bit PCM to MP3", pcm(1, 2, 22050, false, 0.5), true, 0.5},
+        {"8000 Hz Nellymoser to MP3", nellymoser8k(), true, 3 * 256 / 8000.0},
         // Six frames of 576 samples under a tag that counts one frame's worth.
         {"an MP3 tag that counts too few", defineSoundTag(1, mp3Format(), 576, framesJoined(0, 6)), true, 6 * 576 / 22050.0},
         {"MP3 decoded to WAV", defineSoundTag(1, mp3Format(), 576, framesJoined(0, 6)), false, 6 * 576 / 22050.0},
