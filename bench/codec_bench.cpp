@@ -1,6 +1,6 @@
 // Decoding speed of our codecs: SWF ADPCM in frames per second, Nellymoser in blocks per second.
 #include "audio/nellymoser_decoder.h"
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 #include "tests/support/adpcm_encoder.h"
 #include "tests/support/signals.h"
 

@@ -3,7 +3,7 @@
 #include "audio/nellymoser_decoder.h"
 #include "core/sound_format.h"
 #include "platform/file.h"
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 #include "tests/support/flv_audio_tags.h"
 #include "tests/support/swf_builder.h"
 

@@ -11,8 +11,9 @@
 #include "core/output_folder.h"
 #include "core/sound_format.h"
 #include "flv/flv_output_names.h"
+#include "flv/flv_tag_reader.h"
 #include "platform/file_system.h"
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 
 #include <cerrno>
 #include <cstring>
@@ -20,7 +21,6 @@
 namespace tovarel {
 namespace {
 
-constexpr std::uint64_t kMapFromSize = 1 << 20; // larger files are mapped rather than read
 constexpr const char* kLoadingFlv = "Loading FLV...";
 constexpr const char* kDecodingFlv = "Decoding FLV...";
 constexpr std::uint8_t kAacSequenceHeader = 0;
@@ -78,9 +78,7 @@ FlvExtractor::~FlvExtractor() { closeOutput(); }
 
 void FlvExtractor::reset() {
     closeOutput(); // a finished extraction's file stays: it is the caller's now
-    fileData_.clear();
-    mapping_.reset();
-    data_ = nullptr;
+    source_ = platform::File();
     version_ = 0;
     sampleRate_ = 0;
     bitsPerSample_ = 0;
@@ -134,24 +132,11 @@ bool FlvExtractor::load(const std::string& path, bool headerOnly) {
     fileSize_ = file.size().value_or(0);
     // The data offset may point anywhere; 64 bits keep the sum from wrapping.
     firstTagPos_ = std::uint64_t{BitReader(header + 5, 4).readBits(32)} + kFlvPreviousTagSizeField;
-    if (headerOnly)
-        return true;
-    return readWholeFile(file);
-}
-
-bool FlvExtractor::readWholeFile(platform::File& file) {
-    if (fileSize_ >= kMapFromSize && mapping_.map(file, fileSize_)) {
-        data_ = mapping_.data();
-        return true;
+    // The tags are read from the open file as the walk reaches them; nothing holds the whole file.
+    if (!headerOnly) {
+        file.adviseSequential();
+        source_ = std::move(file);
     }
-    // Memory follows what the file really holds; a file that grows meanwhile is read as it was.
-    if (!fileData_.resize(std::max<std::uint64_t>(fileSize_, kFlvHeaderSize)) || !file.seek(0))
-        return fail("not enough memory to load the file");
-    const auto count = file.read(fileData_.data(), fileData_.size());
-    if (!count)
-        return fail(std::string("cannot read the file: ") + std::strerror(file.error()));
-    fileSize_ = *count;
-    data_ = fileData_.data();
     return true;
 }
 
@@ -164,35 +149,38 @@ bool FlvExtractor::prepareOutputBase(const std::string& path) {
     return true;
 }
 
-void FlvExtractor::walk(Progress& progress) {
-    std::uint64_t position = firstTagPos_;
-    report(progress, std::min(position, fileSize_));
-    while (position < fileSize_ && fileSize_ - position >= kFlvTagHeaderSize) {
-        const std::uint8_t* tag = data_ + position;
-        const std::uint64_t body = position + kFlvTagHeaderSize;
-        const std::uint64_t end = body + BitReader(tag + 1, 3).readBits(24);
-        if (end > fileSize_)
-            break; // a truncated last tag is dropped
+bool FlvExtractor::walk(Progress& progress) {
+    FlvTagReader tags(source_, fileSize_, firstTagPos_);
+    report(progress, std::min(firstTagPos_, fileSize_));
+    FlvTag tag;
+    while (tags.next(tag)) {
         // An audio tag without data has no format byte to read.
-        if (tag[0] == kFlvAudioTag && end > body) {
+        if (tag.type == kFlvAudioTag && tag.bodySize > 0) {
             ++audioTags_;
+            const std::span<const std::uint8_t> body = tags.body(tag);
+            if (body.empty())
+                break;
             // A listing counts every audio tag, even of a format that cannot be converted.
-            if (!handleAudioTag(body, end) && !dryRun_)
+            if (!handleAudioTag(body) && !dryRun_)
                 break;
         }
-        position = end + kFlvPreviousTagSizeField;
-        report(progress, std::min(position, fileSize_));
+        report(progress, std::min(tags.position(), fileSize_));
         if (progress.cancelled() || storage_.failed)
             break;
     }
+    source_ = platform::File(); // the source is not needed any more
+    if (!tags.failed())
+        return true;
+    return fail(tags.error() != 0 ? std::string("cannot read the file: ") + std::strerror(tags.error())
+                                  : std::string("cannot read the file: it became shorter while it was read"));
 }
 
-bool FlvExtractor::handleAudioTag(std::uint64_t start, std::uint64_t end) {
-    if (outputKind_ == FlvOutputKind::None && !openOutput(data_[start]))
+bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
+    if (outputKind_ == FlvOutputKind::None && !openOutput(body[0]))
         return false;
     // Every tag is read by the first tag's format.
-    const std::uint8_t* payload = data_ + start + 1;
-    const auto size = static_cast<std::size_t>(end - start - 1);
+    const std::uint8_t* payload = body.data() + 1;
+    const std::size_t size = body.size() - 1;
     switch (static_cast<SoundFormat>(format_)) {
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: writeOutput(payload, size); break;
@@ -204,11 +192,12 @@ bool FlvExtractor::handleAudioTag(std::uint64_t start, std::uint64_t end) {
     case SoundFormat::Adpcm: {
         if (dryRun_)
             break;
-        // The buffer holds exactly the frames this payload can hold.
-        const AdpcmDecoder decoder(channels_ == 2, bitsPerSample_ == 16);
-        adpcmBuffer_.resize(decoder.framesInPayload(payload, size) * decoder.frameBytes());
         BitReader reader(payload, size);
-        writeOutput(adpcmBuffer_.data(), decoder.decodeToEnd(reader, size, adpcmBuffer_.data(), adpcmBuffer_.size()));
+        const AdpcmDecoder decoder(channels_ == 2, bitsPerSample_ == 16);
+        decoder.decodeToEnd(reader, size, [this](const std::uint8_t* data, std::size_t bytes) {
+            writeOutput(data, bytes);
+            return !storage_.failed;
+        });
         break;
     }
     case SoundFormat::Nellymoser16k:
@@ -357,8 +346,12 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     progress.beginPhase(fileSize_, kDecodingFlv);
     progress.pump();
 
-    walk(progress);
+    const bool readWhole = walk(progress);
     const bool finished = finishOutput();
+    if (!readWhole) {
+        discardOutput();
+        return false;
+    }
     if (progress.cancelled()) {
         discardOutput();
         return fail("cancelled");
@@ -389,8 +382,10 @@ bool FlvExtractor::catalogue(const std::string& path, Progress& progress) {
     if (!load(path, false))
         return false;
     dryRun_ = true;
-    walk(progress);
+    const bool readWhole = walk(progress);
     dryRun_ = false;
+    if (!readWhole)
+        return false;
     if (outputKind_ == FlvOutputKind::Mp3) {
         takeMp3Properties();
     } else if (outputKind_ == FlvOutputKind::Aac && aacConfigSeen_) {

@@ -11,10 +11,10 @@
 #include "flv/adts_header.h"
 #include "flv/flv_layout.h"
 #include "platform/file.h"
-#include "platform/file_mapping.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,7 @@ public:
     FlvExtractor& operator=(const FlvExtractor&) = delete;
 
     void reset();
-    // Header-only: reads and checks the 9-byte header. Otherwise keeps the whole file too. Writes
+    // Header-only: reads and checks the 9-byte header. Otherwise keeps the file open for the walk. Writes
     // nothing. False (with failureText()) when the file is not a readable FLV file.
     bool load(const std::string& path, bool headerOnly);
     // Writes the audio track as one file of the target type. True when a file was produced;
@@ -59,10 +59,10 @@ public:
 
 private:
     bool fail(std::string reason);
-    bool readWholeFile(platform::File& file);
     bool prepareOutputBase(const std::string& path);
-    void walk(Progress& progress);
-    bool handleAudioTag(std::uint64_t start, std::uint64_t end);
+    // Reads the tags in order; false (with failureText()) when the file could not be read whole.
+    bool walk(Progress& progress);
+    bool handleAudioTag(std::span<const std::uint8_t> body);
     bool openOutput(std::uint8_t formatByte);
     void writeOutput(const std::uint8_t* data, std::size_t size);
     bool finishOutput();
@@ -82,9 +82,7 @@ private:
     bool aacConfigSeen_ = false;
     std::unique_ptr<NellymoserDecoder> nellymoser_;
 
-    ByteBuffer fileData_;            // a small file, read
-    platform::FileMapping mapping_;  // or a large one, mapped
-    const std::uint8_t* data_ = nullptr;
+    platform::File source_;          // open from load until the walk is done
     std::uint64_t fileSize_ = 0;
     std::uint64_t firstTagPos_ = 0;
 
@@ -98,7 +96,6 @@ private:
     StorageFailure storage_;
     std::uint32_t audioTags_ = 0;
     Mp3FrameCounter mp3Frames_;
-    std::vector<std::uint8_t> adpcmBuffer_;
     std::string failure_;
 };
 

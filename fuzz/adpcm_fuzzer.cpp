@@ -1,6 +1,6 @@
 // Fuzz target: SWF ADPCM data decoded both ways, per FLV tag (to the end of the data) and per
 // SWF sound (a frame count the input chooses, which may exceed what the data holds).
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 
 #include <vector>
 

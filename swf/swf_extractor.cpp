@@ -13,8 +13,6 @@
 namespace tovarel {
 namespace {
 
-// Plain movies from this size on are mapped rather than read.
-constexpr std::uint64_t kMapFromSize = 1 << 20;
 // A plain body is read in pieces of this size when its length is not known beforehand.
 constexpr std::size_t kPlainReadChunk = 1 << 20;
 // Compressed bodies in conversion mode are read in pieces growing up to 256 KiB; the probe starts
@@ -92,7 +90,6 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
 
 void SwfExtractor::releaseImage() {
     image_.clear();
-    mapping_.reset();
     imageData_ = nullptr;
 }
 
@@ -128,26 +125,21 @@ bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
         return fail(SwfLoadError::OutOfMemory);
     std::memcpy(image_.data(), header, sizeof header);
 
+    // The image is read into memory of our own, never mapped: a mapped file that another program
+    // shortens meanwhile would kill the process on the next read of a vanished page.
     const std::uint64_t fileSize = file.size().value_or(0);
-    // A large plain movie is used in place: its file is the image.
-    const std::uint64_t mappedSize = std::min<std::uint64_t>(declaredLength_, fileSize);
-    if (!headerOnly && compression_ == SwfCompression::None && mappedSize >= kMapFromSize && mapping_.map(file, mappedSize)) {
-        imageData_ = mapping_.data();
-        imageLength_ = static_cast<std::uint32_t>(mapping_.size());
-    } else {
-        const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
-                                                                   : readCompressedBody(file, headerOnly);
-        if (!bodyRead)
-            return false;
-        imageLength_ = static_cast<std::uint32_t>(image_.size());
-        if (!headerOnly) {
-            // Two zero bytes after the image, as the tag walk has always had them.
-            if (!image_.resize(imageLength_ + kSwfImagePadding))
-                return fail(SwfLoadError::OutOfMemory);
-            std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
-        }
-        imageData_ = image_.data();
+    const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
+                                                               : readCompressedBody(file, headerOnly);
+    if (!bodyRead)
+        return false;
+    imageLength_ = static_cast<std::uint32_t>(image_.size());
+    if (!headerOnly) {
+        // Two zero bytes after the image, as the tag walk has always had them.
+        if (!image_.resize(imageLength_ + kSwfImagePadding))
+            return fail(SwfLoadError::OutOfMemory);
+        std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
     }
+    imageData_ = image_.data();
     reader_ = BitReader(imageData_, imageLength_);
     if (!parseMovieHeader())
         return false;
@@ -189,6 +181,9 @@ bool SwfExtractor::readPlainBody(platform::File& file, std::uint64_t fileSize, b
             break;
         chunk = kPlainReadChunk;
     }
+    // The file was shorter when read than when opened: another program is rewriting it.
+    if (kSwfHeaderSize + std::uint64_t{got} < std::min<std::uint64_t>(declaredLength_, fileSize))
+        return fail(SwfLoadError::ChangedWhileRead);
     return true;
 }
 

@@ -9,7 +9,6 @@
 #include "core/storage_failure.h"
 #include "core/swf_movie_info.h"
 #include "platform/file.h"
-#include "platform/file_mapping.h"
 #include "swf/swf_layout.h"
 #include "swf/stream_state.h"
 #include "swf/swf_load_error.h"
@@ -74,7 +73,7 @@ public:
     const std::uint8_t* image() const { return imageData_; }
     std::uint32_t imageLength() const { return imageLength_; }
     // Memory held for the image, which follows the bytes read, not the length the header claims.
-    std::size_t imageCapacity() const { return image_.capacity() + mapping_.size(); }
+    std::size_t imageCapacity() const { return image_.capacity(); }
     std::uint32_t firstTagOffset() const { return firstTagOffset_; }
     const std::string& basePath() const { return basePath_; }
     const std::vector<SoundElement>& elements() const { return elements_; }
@@ -104,7 +103,7 @@ private:
     bool claimOutput(const char* extension, std::string& path, platform::File& file);
     bool writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size);
     bool finishOutput(platform::File& file, const std::string& path, bool wav);
-    std::size_t decodeAdpcm(BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
+    bool writeAdpcm(platform::File& file, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
 
     // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
     bool transcodeElements(bool toMp3, Progress& progress);
@@ -114,7 +113,6 @@ private:
     SwfMovieInfo movie_;
     std::vector<SoundElement> elements_;
     ByteBuffer image_;           // the 8 header bytes, then the (decompressed) body
-    platform::FileMapping mapping_; // or a large plain movie's file, mapped
     const std::uint8_t* imageData_ = nullptr;
     BitReader reader_;           // over the valid bytes of image_
     std::uint32_t imageLength_ = 0;
@@ -131,7 +129,6 @@ private:
     StorageFailure storage_; // a write (or creation) failed for lack of room or an I/O error
     std::string outputFolder_;
     std::string failure_;
-    std::vector<std::uint8_t> adpcmBuffer_; // reused from block to block
 
     SwfCompression compression_ = SwfCompression::None;
     std::uint32_t declaredLength_ = 0;

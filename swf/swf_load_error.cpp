@@ -14,6 +14,8 @@ std::string describeSwfLoadError(SwfLoadError error, int systemError) {
         return "cannot open the file: " + reason;
     case SwfLoadError::ReadFailed:
         return "cannot read the file: " + reason;
+    case SwfLoadError::ChangedWhileRead:
+        return "cannot read the file: it became shorter while it was read";
     case SwfLoadError::ShorterThanHeader:
         return "not an SWF movie: the file is shorter than the 8-byte SWF header";
     case SwfLoadError::BadSignature:

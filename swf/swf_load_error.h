@@ -9,6 +9,7 @@ enum class SwfLoadError {
     None,
     CannotOpen,           // the file could not be opened
     ReadFailed,           // the system reported a read error
+    ChangedWhileRead,     // the file became shorter while it was read
     ShorterThanHeader,    // fewer than the 8 header bytes
     BadSignature,         // not "FWS", "CWS" or "ZWS"
     DeclaredLengthTooSmall,

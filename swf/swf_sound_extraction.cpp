@@ -7,7 +7,7 @@
 #include "core/output_claim.h"
 #include "core/sound_format.h"
 #include "platform/file_system.h"
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 #include "swf/output_names.h"
 #include "swf/swf_extractor.h"
 
@@ -79,12 +79,11 @@ bool SwfExtractor::finishOutput(platform::File& file, const std::string& path, b
     return ok;
 }
 
-std::size_t SwfExtractor::decodeAdpcm(BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
-    const AdpcmDecoder decoder(stereo, sixteenBit);
-    const std::size_t bytes = std::size_t{frames} * decoder.frameBytes();
-    adpcmBuffer_.resize(bytes);
-    decoder.decode(body, frames, adpcmBuffer_.data());
-    return bytes;
+bool SwfExtractor::writeAdpcm(platform::File& file, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
+    // Decoded a piece at a time: a short movie may hold a sound that decodes to gigabytes.
+    return AdpcmDecoder(stereo, sixteenBit).decode(body, frames, [&](const std::uint8_t* data, std::size_t size) {
+        return writeOutput(file, data, size);
+    });
 }
 
 void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
@@ -144,8 +143,7 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
         switch (static_cast<SoundFormat>(format.format)) {
         case SoundFormat::Adpcm: {
             BitReader adpcm(data, size);
-            const std::size_t bytes = decodeAdpcm(adpcm, element.sampleCount, format.stereo, format.sixteenBit);
-            ok = writeOutput(file, adpcmBuffer_.data(), bytes);
+            ok = writeAdpcm(file, adpcm, element.sampleCount, format.stereo, format.sixteenBit);
             break;
         }
         case SoundFormat::Nellymoser16k:
@@ -203,9 +201,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
         if (stream_.open && !dryRun_) {
             // Each block carries its own ADPCM header.
             BitReader block(data, size);
-            const std::size_t bytes =
-                decodeAdpcm(block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
-            writeOutput(stream_.file, adpcmBuffer_.data(), bytes);
+            writeAdpcm(stream_.file, block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
         }
         break;
     case SoundFormat::Nellymoser16k:

@@ -8,11 +8,16 @@
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
 #include "swf/swf_extractor.h"
+#include "tests/support/flv_builder.h"
 #include "tests/support/memory_limit.h"
+#include "tests/support/mp3_frames.h"
+#include "tests/support/signals.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -194,6 +199,68 @@ TEST_F(HostileFilesTest, KilobyteMovieDeclaringFourGigabytes) {
         EXPECT_LT(swf.imageCapacity(), std::size_t{4} << 20);
         ASSERT_EQ(swf.elements().size(), 1u);
         EXPECT_LT(swf.elements()[0].sampleCount, 4000u) << "no more frames than the data holds";
+    }
+}
+
+// Memory follows the pieces being worked on, not the length of a sound or a file: a small zlib movie
+// whose ADPCM sound decodes to 256 MiB, and a 256 MiB clip, convert with 96 MiB to spare.
+TEST_F(HostileFilesTest, LongSoundsAndLargeClipsConvertInBoundedMemory) {
+    constexpr std::uint64_t kSpare = 96u << 20;
+    TempFolder work;
+    {
+        // 2-bit mono ADPCM: 33 MiB of zero codes hold more than the 128 Mi frames (256 MiB of 16-bit
+        // samples) the tag counts.
+        constexpr std::uint32_t kFrames = 128u << 20;
+        SwfBuilder movie;
+        movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::Adpcm, 3, true, false), kFrames, Bytes(33u << 20, 0)));
+        const std::string path = work.file("long.swf");
+        ASSERT_TRUE(writeFile(path, movie.build(SwfCompression::Zlib)));
+        const auto status = runWithAddressSpaceLimit(kSpare, [&] {
+            NullProgress progress;
+            SwfExtractor swf;
+            return swf.extract(path, false, progress) && swf.elements().size() == 1 &&
+                   platform::fileSizeOf(swf.elements()[0].path) == 44 + std::uint64_t{kFrames} * 2;
+        });
+        if (status) {
+            EXPECT_EQ(*status, 0) << "the movie's sound did not convert within bounded memory";
+        }
+    }
+    {
+        // MP3 tags around sixteen video tags of almost 16 MiB each, left as holes in the file.
+        const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(melody({60, 64}, 0.2, 44100), 44100, 1, 64));
+        const std::uint8_t mp3 = soundFormatByte(SoundFormat::Mp3, 3, true, false);
+        constexpr std::uint32_t kVideoSize = 0xFFFFFF;
+        const std::string path = work.file("large.flv");
+        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::uint64_t offset = 0;
+        Bytes expected;
+        for (int part = 0; part <= 16; ++part) {
+            FlvBuilder piece;
+            Bytes bytes = part == 0 ? piece.bytes() : Bytes{0, 0, 0, 0}; // header, or the video tag's size field
+            FlvBuilder tags;
+            tags.audio(mp3, frames[static_cast<std::size_t>(part) % frames.size()]);
+            appendBytes(expected, frames[static_cast<std::size_t>(part) % frames.size()]);
+            const Bytes& built = tags.bytes();
+            bytes.insert(bytes.end(), built.begin() + 13, built.end()); // the tags without a second header
+            if (part < 16) {
+                FlvBuilder header;
+                header.rawTagHeader(9, kVideoSize);
+                bytes.insert(bytes.end(), header.bytes().begin() + 13, header.bytes().end());
+            }
+            ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)), static_cast<ssize_t>(bytes.size()));
+            offset += bytes.size() + kVideoSize;
+        }
+        ::close(fd);
+        ASSERT_GT(platform::fileSizeOf(path), std::uint64_t{256} << 20);
+        const auto status = runWithAddressSpaceLimit(kSpare, [&] {
+            NullProgress progress;
+            FlvExtractor flv;
+            return flv.extract(path, true, progress) && readFile(flv.outputPath()) == expected;
+        });
+        if (status) {
+            EXPECT_EQ(*status, 0) << "the clip did not convert within bounded memory";
+        }
     }
 }
 

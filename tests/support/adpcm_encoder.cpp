@@ -1,7 +1,7 @@
 // A small SWF ADPCM encoder for tests.
 #include "tests/support/adpcm_encoder.h"
 
-#include "swf/adpcm_tables.h"
+#include "audio/adpcm_tables.h"
 #include "tests/support/swf_builder.h"
 
 #include <algorithm>

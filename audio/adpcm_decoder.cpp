@@ -1,10 +1,11 @@
-// The SWF ADPCM decoder.
-#include "swf/adpcm_decoder.h"
+// The ADPCM decoder of SWF and FLV sound.
+#include "audio/adpcm_decoder.h"
 
-#include "swf/adpcm_tables.h"
+#include "audio/adpcm_tables.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tovarel {
 namespace {
@@ -144,52 +145,101 @@ void dispatch(bool stereo, bool sixteenBit, unsigned codeBits, MsbBitCache& bits
 
 } // namespace
 
+bool AdpcmDecoder::decodeFrames(const std::uint8_t* data, std::size_t end, std::uint64_t& startBit, unsigned codeBits,
+                                std::uint64_t frames, const Sink& sink, std::uint8_t* lastFrame) const {
+    constexpr std::uint64_t kPieceFrames = std::uint64_t{kPiecePackets} * kPacketFrames;
+    const std::size_t size = frameBytes();
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(frames, kPieceFrames)) * size);
+    while (frames > 0) {
+        // Every piece starts at a packet's first frame, where the packet header sets the state.
+        const std::uint64_t count = std::min(frames, kPieceFrames);
+        MsbBitCache bits(data, end, startBit);
+        dispatch(stereo_, sixteenBit_, codeBits, bits, count, piece.data());
+        startBit = bits.bitPosition();
+        const std::size_t bytes = static_cast<std::size_t>(count) * size;
+        std::memcpy(lastFrame, piece.data() + bytes - size, size);
+        if (!sink(piece.data(), bytes))
+            return false;
+        frames -= count;
+    }
+    return true;
+}
+
 void AdpcmDecoder::decode(BitReader& reader, std::uint32_t frameCount, std::uint8_t* output) const {
     if (frameCount == 0 || output == nullptr)
         return;
+    std::uint8_t* next = output;
+    decode(reader, frameCount, [&next](const std::uint8_t* data, std::size_t size) {
+        std::memcpy(next, data, size);
+        next += size;
+        return true;
+    });
+}
+
+bool AdpcmDecoder::decode(BitReader& reader, std::uint64_t frameCount, const Sink& sink) const {
+    if (frameCount == 0)
+        return true;
     const std::uint64_t start = reader.bitPosition();
     const std::uint64_t totalBits = std::uint64_t{reader.size()} * 8;
-    MsbBitCache bits(reader.data(), reader.size(), start);
-    const unsigned codeBits = bits.read(kCodeSizeBits) + 2;
+    const unsigned codeBits = MsbBitCache(reader.data(), reader.size(), start).read(kCodeSizeBits) + 2;
     const unsigned channels = stereo_ ? 2 : 1;
     const std::uint64_t available = totalBits - std::min(totalBits, start + kCodeSizeBits);
-    const std::uint64_t decodable = std::min<std::uint64_t>(frameCount, framesInBits(available, codeBits, channels, sixteenBit_));
-    dispatch(stereo_, sixteenBit_, codeBits, bits, decodable, output);
-    reader.seekBit(std::min(bits.bitPosition(), totalBits));
-    if (decodable < frameCount)
-        reader.seekBit(totalBits); // the data ran out
+    const std::uint64_t decodable = std::min(frameCount, framesInBits(available, codeBits, channels, sixteenBit_));
 
-    // Missing frames repeat the last frame (or are silence when there was none).
+    // Missing frames repeat the last frame, or are silence when there was none.
     const std::size_t size = frameBytes();
-    std::uint8_t* missing = output + decodable * size;
-    std::uint8_t* const end = output + std::size_t{frameCount} * size;
-    if (decodable == 0 && missing < end) {
-        if (sixteenBit_)
-            std::memset(missing, 0, size);
-        else
-            std::memset(missing, 128, size);
-        missing += size;
+    std::uint8_t lastFrame[4];
+    std::memset(lastFrame, sixteenBit_ ? 0 : 128, size);
+    std::uint64_t bit = std::min(start + kCodeSizeBits, totalBits);
+    if (!decodeFrames(reader.data(), reader.size(), bit, codeBits, decodable, sink, lastFrame))
+        return false;
+    reader.seekBit(decodable < frameCount ? totalBits : std::min(bit, totalBits)); // past the end when the data ran out
+
+    std::uint64_t missing = frameCount - decodable;
+    if (missing == 0)
+        return true;
+    constexpr std::uint64_t kPieceFrames = std::uint64_t{kPiecePackets} * kPacketFrames;
+    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(missing, kPieceFrames)) * size);
+    for (std::size_t at = 0; at < piece.size(); at += size)
+        std::memcpy(piece.data() + at, lastFrame, size);
+    while (missing > 0) {
+        const std::uint64_t count = std::min(missing, kPieceFrames);
+        if (!sink(piece.data(), static_cast<std::size_t>(count) * size))
+            return false;
+        missing -= count;
     }
-    for (; missing < end; missing += size)
-        std::memcpy(missing, missing - size, size);
+    return true;
 }
 
 std::size_t AdpcmDecoder::decodeToEnd(BitReader& reader, std::size_t end, std::uint8_t* output,
                                       std::size_t capacity) const {
+    if (output == nullptr)
+        capacity = 0;
+    std::size_t written = 0;
+    decodeToEnd(reader, end, [&](const std::uint8_t* data, std::size_t size) {
+        const std::size_t taken = std::min(size, (capacity - written) / frameBytes() * frameBytes());
+        std::memcpy(output + written, data, taken);
+        written += taken;
+        return taken == size;
+    });
+    return written;
+}
+
+bool AdpcmDecoder::decodeToEnd(BitReader& reader, std::size_t end, const Sink& sink) const {
     end = std::min(end, reader.size());
     const std::uint64_t start = reader.bitPosition();
     const std::uint64_t endBit = std::uint64_t{end} * 8;
-    if (output == nullptr || start + kCodeSizeBits > endBit) {
+    if (start + kCodeSizeBits > endBit) {
         reader.seekBit(std::max(start, std::min(endBit, start + kCodeSizeBits)));
-        return 0;
+        return true;
     }
-    MsbBitCache bits(reader.data(), end, start);
-    const unsigned codeBits = bits.read(kCodeSizeBits) + 2;
-    const std::uint64_t frames = std::min<std::uint64_t>(
-        framesInBits(endBit - start - kCodeSizeBits, codeBits, stereo_ ? 2 : 1, sixteenBit_), capacity / frameBytes());
-    dispatch(stereo_, sixteenBit_, codeBits, bits, frames, output);
-    reader.seekBit(bits.bitPosition());
-    return static_cast<std::size_t>(frames * frameBytes());
+    const unsigned codeBits = MsbBitCache(reader.data(), end, start).read(kCodeSizeBits) + 2;
+    const std::uint64_t frames = framesInBits(endBit - start - kCodeSizeBits, codeBits, stereo_ ? 2 : 1, sixteenBit_);
+    std::uint64_t bit = start + kCodeSizeBits;
+    std::uint8_t lastFrame[4];
+    const bool ok = decodeFrames(reader.data(), end, bit, codeBits, frames, sink, lastFrame);
+    reader.seekBit(bit);
+    return ok;
 }
 
 std::uint64_t AdpcmDecoder::framesInPayload(const std::uint8_t* data, std::size_t size) const {

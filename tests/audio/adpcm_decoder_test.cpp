@@ -1,6 +1,6 @@
 // The SWF ADPCM decoder: FFmpeg-encoded streams decode exactly as FFmpeg decodes them, and every
 // code width, channel count and output size decodes as the codec defines.
-#include "swf/adpcm_decoder.h"
+#include "audio/adpcm_decoder.h"
 #include "tests/support/adpcm_encoder.h"
 #include "tests/support/flv_audio_tags.h"
 #include "tests/support/swf_builder.h"

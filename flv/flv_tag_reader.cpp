@@ -1,0 +1,78 @@
+// Reading an FLV file tag by tag.
+#include "flv/flv_tag_reader.h"
+
+#include "core/bit_reader.h"
+#include "flv/flv_layout.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tovarel {
+namespace {
+
+// Bytes read at a time: large enough that interleaved video and audio tags take few reads.
+constexpr std::size_t kWindowSize = 1 << 20;
+
+} // namespace
+
+FlvTagReader::FlvTagReader(platform::File& file, std::uint64_t fileSize, std::uint64_t firstTag)
+    : file_(file), fileSize_(fileSize), position_(firstTag), filePosition_(UINT64_MAX) {}
+
+bool FlvTagReader::failWith(int error) {
+    failed_ = true;
+    error_ = error;
+    return false;
+}
+
+bool FlvTagReader::fill(std::uint64_t offset, std::size_t size) {
+    const std::uint64_t windowEnd = windowStart_ + windowSize_;
+    if (offset >= windowStart_ && offset + size <= windowEnd)
+        return true;
+    // Keep the bytes of the window from `offset` on, then read what follows them.
+    std::size_t kept = 0;
+    if (offset >= windowStart_ && offset < windowEnd) {
+        kept = static_cast<std::size_t>(windowEnd - offset);
+        std::memmove(window_.data(), window_.data() + (offset - windowStart_), kept);
+    }
+    const std::uint64_t readFrom = offset + kept;
+    const auto wanted = static_cast<std::size_t>(
+        std::min<std::uint64_t>(std::max(size, kWindowSize) - kept, fileSize_ - std::min(fileSize_, readFrom)));
+    if (window_.size() < kept + wanted)
+        window_.resize(kept + wanted);
+    windowStart_ = offset;
+    windowSize_ = kept;
+    if (filePosition_ != readFrom && !file_.seek(readFrom))
+        return failWith(file_.error());
+    filePosition_ = UINT64_MAX;
+    const auto count = file_.read(window_.data() + kept, wanted);
+    if (!count)
+        return failWith(file_.error());
+    filePosition_ = readFrom + *count;
+    windowSize_ = kept + *count;
+    if (*count < wanted)
+        return failWith(0); // shorter than when it was opened
+    return windowSize_ >= size || failWith(0);
+}
+
+bool FlvTagReader::next(FlvTag& tag) {
+    if (failed_ || position_ >= fileSize_ || fileSize_ - position_ < kFlvTagHeaderSize)
+        return false;
+    if (!fill(position_, kFlvTagHeaderSize))
+        return false;
+    const std::uint8_t* header = window_.data() + (position_ - windowStart_);
+    const std::uint64_t body = position_ + kFlvTagHeaderSize;
+    const std::uint32_t size = BitReader(header + 1, 3).readBits(24);
+    if (body + size > fileSize_)
+        return false; // a truncated last tag is dropped
+    tag = FlvTag{header[0], body, size};
+    position_ = body + size + kFlvPreviousTagSizeField;
+    return true;
+}
+
+std::span<const std::uint8_t> FlvTagReader::body(const FlvTag& tag) {
+    if (tag.bodySize == 0 || !fill(tag.bodyOffset, tag.bodySize))
+        return {};
+    return {window_.data() + (tag.bodyOffset - windowStart_), tag.bodySize};
+}
+
+} // namespace tovarel
