@@ -31,7 +31,7 @@ enum class Status { Ok, Failed, Unreadable, Cancelled, NotStarted };
 struct Conversion {
     Status status = Status::NotStarted;
     std::optional<SourceType> type;
-    std::string error;
+    Failure failure;
     std::vector<SoundElement> sounds;
 };
 
@@ -40,25 +40,22 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     const SourceCheck check = checkSource(source);
     if (!check.type) {
         result.status = Status::Unreadable;
-        result.error = check.reason;
+        result.failure = check.failure;
         return result;
     }
     result.type = check.type;
     bool succeeded = false;
-    bool loaded = false;
     if (*check.type == SourceType::Swf) {
         SwfExtractor movie;
         movie.setOutputFolder(options.outputFolder);
         succeeded = movie.extract(source, options.toMp3, progress);
-        loaded = succeeded || movie.error() == SwfLoadError::None;
-        result.error = movie.failureText();
+        result.failure = movie.failure();
         result.sounds = movie.elements();
     } else {
         FlvExtractor clip;
         clip.setOutputFolder(options.outputFolder);
         succeeded = clip.extract(source, options.toMp3, progress);
-        loaded = succeeded || clip.fileSize() > 0; // a file that is no FLV at all was never loaded
-        result.error = clip.failureText();
+        result.failure = clip.failure();
         if (succeeded)
             result.sounds.push_back(clip.element());
     }
@@ -67,7 +64,7 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     else if (progress.cancelled())
         result.status = Status::Cancelled;
     else
-        result.status = loaded ? Status::Failed : Status::Unreadable;
+        result.status = result.failure.sourceUnusable() ? Status::Unreadable : Status::Failed;
     return result;
 }
 
@@ -104,7 +101,7 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
 void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
             std::ostream& err) {
     if (result.status == Status::Unreadable) {
-        printFailure(options, source, result.error, out, err);
+        printFailure(options, source, result.failure, out, err);
         return;
     }
     if (options.json) {
@@ -116,7 +113,7 @@ void report(const Options& options, const std::string& source, const Conversion&
         const bool stopped = result.status == Status::Cancelled || result.status == Status::NotStarted;
         json.key("status").value(result.status == Status::Ok ? "ok" : stopped ? "cancelled" : "failure");
         if (result.status == Status::Failed)
-            json.key("error").value(result.error);
+            writeFailureJson(json, result.failure);
         writeSounds(json, result.sounds);
         json.endObject();
         out << json.text() << '\n';
@@ -124,7 +121,7 @@ void report(const Options& options, const std::string& source, const Conversion&
         if (!options.quiet)
             out << summaryLine(source, result.sounds) << '\n';
     } else if (result.status != Status::NotStarted) {
-        err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.error) << '\n';
+        err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.failure.text) << '\n';
     }
 }
 

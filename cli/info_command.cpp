@@ -23,7 +23,7 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
     if (*type == SourceType::Flv) {
         FlvExtractor clip;
         if (!clip.catalogue(source, progress)) {
-            printFailure(options, source, clip.failureText(), out, err);
+            printFailure(options, source, clip.failure(), out, err);
             return false;
         }
         if (options.json) {
@@ -37,7 +37,7 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
     }
     SwfExtractor movie;
     if (!movie.catalogue(source, progress)) {
-        printFailure(options, source, movie.failureText(), out, err);
+        printFailure(options, source, movie.failure(), out, err);
         return false;
     }
     if (options.json) {

@@ -11,19 +11,19 @@ namespace tovarel::cli {
 
 SourceCheck checkSource(const std::string& path) {
     if (platform::directoryExists(path))
-        return {std::nullopt, "is a folder, not an SWF or FLV file"};
+        return {std::nullopt, failureOf(FailureKind::NotASource, "is a folder, not an SWF or FLV file")};
     if (platform::hasExtension(path, ".swf"))
         return {SourceType::Swf, {}};
     if (platform::hasExtension(path, ".flv"))
         return {SourceType::Flv, {}};
-    return {std::nullopt, "not an SWF or FLV file (the name must end in .swf or .flv)"};
+    return {std::nullopt, failureOf(FailureKind::NotASource, "not an SWF or FLV file (the name must end in .swf or .flv)")};
 }
 
 std::optional<SourceType> admitSource(const Options& options, const std::string& source, std::ostream& out,
                                       std::ostream& err) {
     const SourceCheck check = checkSource(source);
     if (!check.type) {
-        printFailure(options, source, check.reason, out, err);
+        printFailure(options, source, check.failure, out, err);
         return std::nullopt;
     }
     return check.type;
@@ -31,14 +31,21 @@ std::optional<SourceType> admitSource(const Options& options, const std::string&
 
 const char* kindName(SourceType type) { return type == SourceType::Swf ? "swf" : "flv"; }
 
-void printFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,
+void writeFailureJson(JsonWriter& json, const Failure& failure) {
+    json.key("error").value(failure.text);
+    json.key("errorKind").value(failureKindName(failure.kind));
+}
+
+void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,
                   std::ostream& err) {
     if (options.json) {
         JsonWriter json;
-        json.beginObject().key("source").value(source).key("status").value("failure").key("error").value(reason).endObject();
+        json.beginObject().key("source").value(source).key("status").value("failure");
+        writeFailureJson(json, failure);
+        json.endObject();
         out << json.text() << '\n';
     } else {
-        err << "tovarel-cli: " << source << ": " << reason << '\n';
+        err << "tovarel-cli: " << source << ": " << failure.text << '\n';
     }
 }
 

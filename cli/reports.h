@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cli/command_line.h"
+#include "core/failure.h"
 
 #include <iosfwd>
 #include <optional>
@@ -11,10 +12,10 @@ namespace tovarel::cli {
 
 enum class SourceType { Swf, Flv };
 
-// The type of a source path by its extension (any letter case), or the reason it is not one.
+// The type of a source path by its extension (any letter case), or why it is not one.
 struct SourceCheck {
     std::optional<SourceType> type;
-    std::string reason;
+    Failure failure;
 };
 SourceCheck checkSource(const std::string& path);
 
@@ -26,9 +27,13 @@ std::optional<SourceType> admitSource(const Options& options, const std::string&
 // "swf" or "flv", as reports name the kinds.
 const char* kindName(SourceType type);
 
-// One failure: a JSON object {"source", "status": "failure", "error"} on `out`, or one line
-// "tovarel-cli: SOURCE: REASON" on `err`.
-void printFailure(const Options& options, const std::string& source, const std::string& reason, std::ostream& out,
+// One failure: a JSON object {"source", "status": "failure", "error", "errorKind"} on `out`, or
+// one line "tovarel-cli: SOURCE: REASON" on `err`.
+class JsonWriter;
+// The failure's "error" (its line) and "errorKind" (its kind's name) members.
+void writeFailureJson(JsonWriter& json, const Failure& failure);
+
+void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,
                   std::ostream& err);
 
 } // namespace tovarel::cli

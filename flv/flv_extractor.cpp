@@ -95,11 +95,11 @@ void FlvExtractor::reset() {
     storage_ = {};
     audioTags_ = 0;
     mp3Frames_ = Mp3FrameCounter{};
-    failure_.clear();
+    failure_ = {};
 }
 
-bool FlvExtractor::fail(std::string reason) {
-    failure_ = std::move(reason);
+bool FlvExtractor::fail(FailureKind kind, std::string text, int systemError) {
+    failure_ = failureOf(kind, std::move(text), systemError);
     return false;
 }
 
@@ -119,15 +119,15 @@ bool FlvExtractor::load(const std::string& path, bool headerOnly) {
     reset();
     platform::File file = platform::File::openRead(path);
     if (!file)
-        return fail(std::string("cannot open the file: ") + std::strerror(file.error()));
+        return fail(FailureKind::Unreadable, "cannot open the file", file.error());
     std::uint8_t header[kFlvHeaderSize];
     const auto count = file.read(header, sizeof header);
     if (!count)
-        return fail(std::string("cannot read the file: ") + std::strerror(file.error()));
+        return fail(FailureKind::Unreadable, "cannot read the file", file.error());
     if (*count < sizeof header)
-        return fail("not an FLV file: the file is shorter than the 9-byte FLV header");
+        return fail(FailureKind::NotASource, "not an FLV file: the file is shorter than the 9-byte FLV header");
     if (header[0] != 'F' || header[1] != 'L' || header[2] != 'V')
-        return fail("not an FLV file: the file does not start with FLV");
+        return fail(FailureKind::NotASource, "not an FLV file: the file does not start with FLV");
     version_ = header[3];
     fileSize_ = file.size().value_or(0);
     // The data offset may point anywhere; 64 bits keep the sum from wrapping.
@@ -144,7 +144,7 @@ bool FlvExtractor::prepareOutputBase(const std::string& path) {
     const auto base = outputBase(path, outputFolder_, kFlvOutputFolderName,
                                  [](const std::string& candidate) { return firstFreeFlvOutputName(candidate, ".mp3"); });
     if (!base)
-        return fail("cannot create files in the output folder " + outputFolder_);
+        return fail(FailureKind::CannotCreateOutput, "cannot create files in the output folder " + outputFolder_);
     basePath_ = *base;
     return true;
 }
@@ -171,8 +171,12 @@ bool FlvExtractor::walk(Progress& progress) {
     source_ = platform::File(); // the source is not needed any more
     if (!tags.failed())
         return true;
-    return fail(tags.error() != 0 ? std::string("cannot read the file: ") + std::strerror(tags.error())
-                                  : std::string("cannot read the file: it became shorter while it was read"));
+    if (tags.error() != 0)
+        fail(FailureKind::Unreadable, "cannot read the file", tags.error());
+    else
+        fail(FailureKind::Unreadable, "cannot read the file: it became shorter while it was read");
+    failure_.where = "offset " + std::to_string(tags.position());
+    return false;
 }
 
 bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
@@ -236,7 +240,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     bitsPerSample_ = layout.bits;
     channels_ = layout.channels;
     if (layout.kind == FlvOutputKind::None) // a listing describes the format rather than failing
-        return dryRun_ ? false : fail(std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
+        return dryRun_ ? false : fail(FailureKind::NoSound, std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
     outputKind_ = layout.kind;
     if (dryRun_)
         return true;
@@ -244,7 +248,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     if (!claimNewFile([&] { return firstFreeFlvOutputName(basePath_, extension); }, outputPath_, output_)) {
         if (platform::isStorageError(output_.error()))
             storage_.note(output_.error());
-        failure_ = std::string("cannot create the output file: ") + std::strerror(output_.error());
+        fail(FailureKind::CannotCreateOutput, "cannot create the output file", output_.error());
         outputPath_.clear();
         return false;
     }
@@ -303,10 +307,10 @@ bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
     outputPath_.clear();
     switch (outcome) {
     case TranscodeOutcome::Done: break;
-    case TranscodeOutcome::Cancelled: return fail("cancelled");
-    case TranscodeOutcome::LibraryUnavailable: return fail(std::string(kAudioLibraryFailureText));
-    case TranscodeOutcome::WriteFailed: return fail("cannot write the sound: no space left or an I/O error");
-    default: return fail("the audio could not be converted");
+    case TranscodeOutcome::Cancelled: return fail(FailureKind::Cancelled, "cancelled");
+    case TranscodeOutcome::LibraryUnavailable: return fail(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
+    case TranscodeOutcome::WriteFailed: return fail(FailureKind::WriteFailed, "cannot write the sound: no space left or an I/O error");
+    default: return fail(FailureKind::DecodingFailed, "the audio could not be converted");
     }
     outputPath_ = target;
     outputKind_ = toMp3 ? FlvOutputKind::Mp3 : FlvOutputKind::Wav;
@@ -327,7 +331,7 @@ bool FlvExtractor::readBack() {
     const auto facts = decodeSoundFileFacts(outputPath_);
     if (!facts) {
         discardOutput();
-        return fail("the converted file cannot be read back");
+        return fail(FailureKind::DecodingFailed, "the converted file cannot be read back");
     }
     sampleRate_ = static_cast<std::int32_t>(facts->sampleRate);
     bitsPerSample_ = facts->bitsPerSample;
@@ -354,15 +358,15 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     }
     if (progress.cancelled()) {
         discardOutput();
-        return fail("cancelled");
+        return fail(FailureKind::Cancelled, "cancelled");
     }
     if (!finished) {
         discardOutput();
-        return fail(std::string("cannot write the sound: ") + std::strerror(storage_.error));
+        return fail(FailureKind::WriteFailed, "cannot write the sound", storage_.error);
     }
     if (outputPath_.empty()) {
-        if (failure_.empty())
-            failure_ = "the file has no audio";
+        if (!failure_)
+            fail(FailureKind::NoSound, "the file has no audio");
         return false;
     }
 

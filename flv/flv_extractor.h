@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
-#include "core/byte_buffer.h"
+#include "core/failure.h"
 #include "core/mp3_frame_counter.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
@@ -55,10 +55,11 @@ public:
     std::uint8_t format() const { return format_; }
     std::uint32_t audioTags() const { return audioTags_; }
     std::uint64_t fileSize() const { return fileSize_; }
-    const std::string& failureText() const { return failure_; }
+    const Failure& failure() const { return failure_; }
+    const std::string& failureText() const { return failure_.text; }
 
 private:
-    bool fail(std::string reason);
+    bool fail(FailureKind kind, std::string text, int systemError = 0);
     bool prepareOutputBase(const std::string& path);
     // Reads the tags in order; false (with failureText()) when the file could not be read whole.
     bool walk(Progress& progress);
@@ -96,7 +97,7 @@ private:
     StorageFailure storage_;
     std::uint32_t audioTags_ = 0;
     Mp3FrameCounter mp3Frames_;
-    std::string failure_;
+    Failure failure_;
 };
 
 } // namespace tovarel

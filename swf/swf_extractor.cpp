@@ -45,7 +45,7 @@ void SwfExtractor::reset() {
     origins_.clear();
     resetStream();
     storage_ = {};
-    failure_.clear();
+    failure_ = {};
     compression_ = SwfCompression::None;
     declaredLength_ = 0;
     frameRateFixed_ = 0;
@@ -81,7 +81,7 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
         return nextFreeSwfOutputName(candidate, nextNumber_, ".mp3");
     });
     if (!base) {
-        failure_ = "cannot create files in the output folder " + outputFolder_;
+        failure_ = failureOf(FailureKind::CannotCreateOutput, "cannot create files in the output folder " + outputFolder_);
         return false;
     }
     basePath_ = *base;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/bit_reader.h"
+#include "core/failure.h"
 #include "core/byte_buffer.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
@@ -66,8 +67,9 @@ public:
     SwfLoadError error() const { return error_; }
     // One line describing the last load failure.
     std::string errorText() const { return describeSwfLoadError(error_, systemError_); }
-    // One line describing why the last extract or catalogue failed.
-    const std::string& failureText() const { return failure_; }
+    // Why the last extract or catalogue failed, and that in one line.
+    const Failure& failure() const { return failure_; }
+    const std::string& failureText() const { return failure_.text; }
 
     // The loaded image (header and body); imageLength() bytes can be read from it.
     const std::uint8_t* image() const { return imageData_; }
@@ -108,7 +110,7 @@ private:
     // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
     bool transcodeElements(bool toMp3, Progress& progress);
     void renameSingleSound();
-    bool abandon(const std::string& reason);
+    bool abandon(Failure failure);
 
     SwfMovieInfo movie_;
     std::vector<SoundElement> elements_;
@@ -128,7 +130,7 @@ private:
     int spriteDepth_ = 0;
     StorageFailure storage_; // a write (or creation) failed for lack of room or an I/O error
     std::string outputFolder_;
-    std::string failure_;
+    Failure failure_;
 
     SwfCompression compression_ = SwfCompression::None;
     std::uint32_t declaredLength_ = 0;

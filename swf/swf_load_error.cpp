@@ -34,4 +34,19 @@ std::string describeSwfLoadError(SwfLoadError error, int systemError) {
     return "unknown error";
 }
 
+Failure swfLoadFailure(SwfLoadError error, int systemError) {
+    FailureKind kind = FailureKind::Damaged;
+    switch (error) {
+    case SwfLoadError::None: kind = FailureKind::None; break;
+    case SwfLoadError::CannotOpen:
+    case SwfLoadError::ReadFailed:
+    case SwfLoadError::ChangedWhileRead: kind = FailureKind::Unreadable; break;
+    case SwfLoadError::ShorterThanHeader:
+    case SwfLoadError::BadSignature: kind = FailureKind::NotASource; break;
+    case SwfLoadError::OutOfMemory: kind = FailureKind::OutOfMemory; break;
+    default: break; // the rest: a damaged movie
+    }
+    return Failure{kind, systemError, {}, describeSwfLoadError(error, systemError)};
+}
+
 } // namespace tovarel

@@ -1,6 +1,8 @@
 // Why an SWF file could not be loaded.
 #pragma once
 
+#include "core/failure.h"
+
 #include <string>
 
 namespace tovarel {
@@ -22,5 +24,7 @@ enum class SwfLoadError {
 // One line saying what is wrong, for messages and reports; `systemError` is the errno of the
 // failed open or read, when there was one.
 std::string describeSwfLoadError(SwfLoadError error, int systemError);
+// The failure record of a load error: its kind, errno and line.
+Failure swfLoadFailure(SwfLoadError error, int systemError);
 
 } // namespace tovarel

@@ -218,14 +218,14 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
     ++stream_.blocks;
 }
 
-bool SwfExtractor::abandon(const std::string& reason) {
+bool SwfExtractor::abandon(Failure failure) {
     for (const SoundElement& element : elements_) {
         if (element.written)
             platform::removeFile(element.path);
     }
     elements_.clear();
     origins_.clear();
-    failure_ = reason;
+    failure_ = std::move(failure);
     return false;
 }
 
@@ -270,7 +270,7 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
             storage_.note(ENOSPC);
             return false;
         } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
-            failure_ = std::string(kAudioLibraryFailureText);
+            failure_ = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
             return false;
         }
         // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
@@ -300,8 +300,8 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     progress.setStatus(kLoadingSwf);
     progress.pump();
     if (!load(path, false)) {
-        if (failure_.empty())
-            failure_ = errorText();
+        if (!failure_)
+            failure_ = swfLoadFailure(error_, systemError_);
         return false;
     }
     nextNumber_ = 1;
@@ -312,9 +312,9 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     closeStream();
     const bool transcoded = !progress.cancelled() && !storage_.failed && transcodeElements(toMp3, progress);
     if (progress.cancelled())
-        return abandon("cancelled");
+        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
     if (storage_.failed)
-        return abandon(std::string("cannot write the sounds: ") + std::strerror(storage_.error));
+        return abandon(failureOf(FailureKind::WriteFailed, "cannot write the sounds", storage_.error));
     if (!transcoded)
         return abandon(failure_); // the decoding library could not be started
     renameSingleSound();
@@ -324,7 +324,7 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
     reset();
     if (!loadImage(path)) {
-        failure_ = errorText();
+        failure_ = swfLoadFailure(error_, systemError_);
         return false;
     }
     dryRun_ = true;
@@ -333,7 +333,7 @@ bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
     closeStream();
     dryRun_ = false;
     if (progress.cancelled())
-        return abandon("cancelled");
+        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
     return true;
 }
 

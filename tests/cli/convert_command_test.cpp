@@ -92,7 +92,40 @@ TEST(ConvertCommandTest, FailuresGetOneLineAndStatusOne) {
     const CommandRun json = run(Command::Convert, {folder.file("bad.swf")}, true);
     EXPECT_EQ(json.status, 1);
     EXPECT_EQ(json.out, R"({"source":")" + folder.file("bad.swf") +
-                            R"(","status":"failure","error":"damaged SWF movie: the compressed body cannot be decompressed"})" + "\n");
+                            R"(","status":"failure","error":"damaged SWF movie: the compressed body cannot be decompressed","errorKind":"damaged"})" + "\n");
+}
+
+// Every failure names its kind for scripts, beside the line for people; a source that could be
+// read but not converted keeps its "kind" and "sounds".
+TEST(ConvertCommandTest, JsonFailuresNameTheirKind) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::string good = writeMovie(folder, "good.swf");
+    ASSERT_TRUE(writeFile(folder.file("text.swf"), {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}));
+    ASSERT_TRUE(writeFile(folder.file("silent.flv"), {'F', 'L', 'V', 1, 5, 0, 0, 0, 9, 0, 0, 0, 0}));
+    ASSERT_TRUE(writeFile(folder.file("notes.txt"), {'x'}));
+    const struct {
+        std::string source;
+        std::string outFolder;
+        std::string expected; // the end of the JSON line
+    } cases[] = {
+        {folder.file("missing.swf"), "",
+         R"x("status":"failure","error":"cannot open the file: No such file or directory","errorKind":"unreadable"})x"},
+        {folder.file("text.swf"), "",
+         R"x("status":"failure","error":"not an SWF movie: the file does not start with FWS, CWS or ZWS","errorKind":"not-a-source"})x"},
+        {folder.file("notes.txt"), "",
+         R"x("status":"failure","error":"not an SWF or FLV file (the name must end in .swf or .flv)","errorKind":"not-a-source"})x"},
+        {folder.file("silent.flv"), "",
+         R"x("kind":"flv","status":"failure","error":"the file has no audio","errorKind":"no-sound","sounds":[]})x"},
+        {good, "/proc/self",
+         R"x("kind":"swf","status":"failure","error":"cannot create files in the output folder /proc/self","errorKind":"cannot-create-output","sounds":[]})x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const CommandRun json = run(Command::Convert, {c.source}, true, true, c.outFolder);
+        EXPECT_EQ(json.status, 1);
+        EXPECT_EQ(json.out, R"({"source":")" + c.source + R"(",)" + c.expected + "\n");
+    }
 }
 
 // The listing of `info` names the sounds `convert` writes, in the same order.

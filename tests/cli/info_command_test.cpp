@@ -86,7 +86,7 @@ TEST(InfoCommandTest, UnreadableFilesFailWithOneLineEachAndStatusOne) {
     EXPECT_EQ(json.err, "");
     EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), static_cast<long>(paths.size()));
     EXPECT_NE(json.out.find(R"({"source":")" + folder.file("text.swf") +
-                            R"(","status":"failure","error":"not an SWF movie: the file does not start with FWS, CWS or ZWS"})"),
+                            R"(","status":"failure","error":"not an SWF movie: the file does not start with FWS, CWS or ZWS","errorKind":"not-a-source"})"),
               std::string::npos)
         << json.out;
 }
