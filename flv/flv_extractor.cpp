@@ -7,7 +7,6 @@
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
 #include "core/bit_reader.h"
-#include "core/output_claim.h"
 #include "core/output_folder.h"
 #include "core/sound_format.h"
 #include "flv/flv_output_names.h"
@@ -91,8 +90,8 @@ void FlvExtractor::reset() {
     format_ = 0;
     outputKind_ = FlvOutputKind::None;
     basePath_.clear();
-    dryRun_ = false;
-    storage_ = {};
+    output_ = SoundOutput();
+    sound_ = SoundFile{};
     audioTags_ = 0;
     mp3Frames_ = Mp3FrameCounter{};
     failure_ = {};
@@ -161,11 +160,11 @@ bool FlvExtractor::walk(Progress& progress) {
             if (body.empty())
                 break;
             // A listing counts every audio tag, even of a format that cannot be converted.
-            if (!handleAudioTag(body) && !dryRun_)
+            if (!handleAudioTag(body) && output_.keeps())
                 break;
         }
         report(progress, std::min(tags.position(), fileSize_));
-        if (progress.cancelled() || storage_.failed)
+        if (progress.cancelled() || output_.storage().failed)
             break;
     }
     source_ = platform::File(); // the source is not needed any more
@@ -194,13 +193,13 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
         writeOutput(payload, size);
         break;
     case SoundFormat::Adpcm: {
-        if (dryRun_)
-            break;
+        if (!output_.keeps())
+            break; // nothing keeps the decoded samples
         BitReader reader(payload, size);
         const AdpcmDecoder decoder(channels_ == 2, bitsPerSample_ == 16);
         decoder.decodeToEnd(reader, size, [this](const std::uint8_t* data, std::size_t bytes) {
             writeOutput(data, bytes);
-            return !storage_.failed;
+            return !output_.storage().failed;
         });
         break;
     }
@@ -208,7 +207,7 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
         if (nellymoser_ && !nellymoser_->feed(payload, size))
-            storage_.note(output_.error());
+            output_.noteStorage(sound_.file.error());
         break;
     case SoundFormat::Aac: {
         if (size < 1)
@@ -239,53 +238,49 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     sampleRate_ = layout.sampleRate;
     bitsPerSample_ = layout.bits;
     channels_ = layout.channels;
-    if (layout.kind == FlvOutputKind::None) // a listing describes the format rather than failing
-        return dryRun_ ? false : fail(FailureKind::NoSound, std::string("the audio is in a format that cannot be converted (") + std::string(soundFormatName(format_)) + ")");
+    if (layout.kind == FlvOutputKind::None) {
+        if (!output_.keeps())
+            return false; // a listing describes the format rather than failing
+        return fail(FailureKind::NoSound, std::string("the audio is in a format that cannot be converted (") +
+                                              std::string(soundFormatName(format_)) + ")");
+    }
     outputKind_ = layout.kind;
-    if (dryRun_)
-        return true;
     const char* extension = extensionOf(layout.kind);
-    if (!claimNewFile([&] { return firstFreeFlvOutputName(basePath_, extension); }, outputPath_, output_)) {
-        if (platform::isStorageError(output_.error()))
-            storage_.note(output_.error());
-        fail(FailureKind::CannotCreateOutput, "cannot create the output file", output_.error());
-        outputPath_.clear();
+    const auto nextName = [&] { return firstFreeFlvOutputName(basePath_, extension); };
+    const bool claimed = layout.kind == FlvOutputKind::Wav
+                             ? output_.claimWav(nextName, sound_, channels_ == 2, static_cast<std::uint16_t>(bitsPerSample_),
+                                                static_cast<std::uint32_t>(sampleRate_))
+                             : output_.claim(nextName, sound_);
+    outputPath_ = sound_.path;
+    if (!claimed) {
+        if (!output_.storage().failed) // a full disk is reported as such when the walk ends
+            fail(FailureKind::CannotCreateOutput, "cannot create the output file", sound_.file.error());
         return false;
     }
-    if (layout.kind == FlvOutputKind::Wav) {
-        if (!writeWavHeaderInto(output_, channels_ == 2, static_cast<std::uint16_t>(bitsPerSample_), static_cast<std::uint32_t>(sampleRate_))) {
-            storage_.note(output_.error());
-            return false;
-        }
-        if (isNellymoser(format_))
-            nellymoser_ = std::make_unique<NellymoserDecoder>(&output_);
-    }
+    if (isNellymoser(format_) && output_.keeps())
+        nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
     return true;
 }
 
 void FlvExtractor::writeOutput(const std::uint8_t* data, std::size_t size) {
-    if (dryRun_ || storage_.failed)
-        return;
-    if (!output_.write(data, size))
-        storage_.note(output_.error());
+    if (!output_.storage().failed)
+        output_.write(sound_, data, size);
 }
 
 bool FlvExtractor::finishOutput() {
-    if (!output_.isOpen())
-        return !storage_.failed;
+    if (!sound_.file.isOpen())
+        return !output_.storage().failed;
     if (nellymoser_ && !nellymoser_->flush())
-        storage_.note(0); // the decoder's own write failed; the message says I/O error
+        output_.noteStorage(0); // the decoder's own write failed; the message says I/O error
     nellymoser_.reset();
-    const bool closed = outputKind_ == FlvOutputKind::Wav ? finishWavFile(output_) : output_.close();
-    if (!closed)
-        storage_.note(output_.error());
-    return !storage_.failed;
+    output_.finish(sound_);
+    return !output_.storage().failed;
 }
 
 void FlvExtractor::closeOutput() {
     nellymoser_.reset();
-    if (output_.isOpen())
-        output_.close();
+    if (sound_.file.isOpen())
+        sound_.file.close();
 }
 
 void FlvExtractor::discardOutput() {
@@ -362,7 +357,7 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     }
     if (!finished) {
         discardOutput();
-        return fail(FailureKind::WriteFailed, "cannot write the sound", storage_.error);
+        return fail(FailureKind::WriteFailed, "cannot write the sound", output_.storage().error);
     }
     if (outputPath_.empty()) {
         if (!failure_)
@@ -385,9 +380,9 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 bool FlvExtractor::catalogue(const std::string& path, Progress& progress) {
     if (!load(path, false))
         return false;
-    dryRun_ = true;
+    output_ = SoundOutput::listing();
     const bool readWhole = walk(progress);
-    dryRun_ = false;
+    output_ = SoundOutput();
     if (!readWhole)
         return false;
     if (outputKind_ == FlvOutputKind::Mp3) {

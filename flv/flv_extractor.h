@@ -3,11 +3,11 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
+#include "audio/sound_output.h"
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
-#include "core/storage_failure.h"
 #include "flv/adts_header.h"
 #include "flv/flv_layout.h"
 #include "platform/file.h"
@@ -89,12 +89,11 @@ private:
 
     std::uint8_t format_ = 0;
     FlvOutputKind outputKind_ = FlvOutputKind::None;
-    platform::File output_;
+    SoundOutput output_; // a conversion's file, or a listing's output that keeps nothing
+    SoundFile sound_;    // the track's file while it is written
     std::string basePath_;
     std::string outputFolder_;
 
-    bool dryRun_ = false;
-    StorageFailure storage_;
     std::uint32_t audioTags_ = 0;
     Mp3FrameCounter mp3Frames_;
     Failure failure_;

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
+#include "audio/sound_output.h"
 #include "core/mp3_frame_counter.h"
 #include "core/sound_element.h"
-#include "platform/file.h"
 
 #include <cstdint>
 #include <memory>
@@ -17,9 +17,9 @@ struct StreamState {
     std::uint32_t sizeBit = 0;
     std::uint32_t typeBit = 0;
     std::uint32_t samplesPerBlock = 0; // the head's sample count per block
-    std::int32_t open = 0;             // 1 while an output file is open for this stream
+    std::int32_t open = 0;             // 1 while an output file is claimed for this stream
     std::unique_ptr<NellymoserDecoder> decoder; // formats 4 to 6 while the file is open
-    platform::File file;               // the output file, or none
+    SoundFile sound;                   // the output file, or none
     SoundElement element;              // the element being built; sampleCount runs on
 
     // Beyond the stream itself: whether a head started it, where it lives, what it holds.

@@ -44,7 +44,7 @@ void SwfExtractor::reset() {
     elements_.clear();
     origins_.clear();
     resetStream();
-    storage_ = {};
+    output_ = SoundOutput();
     failure_ = {};
     compression_ = SwfCompression::None;
     declaredLength_ = 0;

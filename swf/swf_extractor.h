@@ -7,8 +7,8 @@
 #include "core/byte_buffer.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
-#include "core/storage_failure.h"
 #include "core/swf_movie_info.h"
+#include "audio/sound_output.h"
 #include "platform/file.h"
 #include "swf/swf_layout.h"
 #include "swf/stream_state.h"
@@ -101,11 +101,10 @@ private:
     void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
     void resetStream();
 
-    // Output files: names claimed by exclusive creation, writes whose failure fails the conversion.
-    bool claimOutput(const char* extension, std::string& path, platform::File& file);
-    bool writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size);
-    bool finishOutput(platform::File& file, const std::string& path, bool wav);
-    bool writeAdpcm(platform::File& file, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
+    // Claims the file of a sound (MP3 or WAV, by the element) under the next free number and
+    // names the element after it.
+    bool claimSound(SoundElement& element, SoundFile& sound);
+    bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
 
     // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
     bool transcodeElements(bool toMp3, Progress& progress);
@@ -126,9 +125,8 @@ private:
     std::int32_t nextNumber_ = 1;
     std::vector<SwfSoundOrigin> origins_;
 
-    bool dryRun_ = false;       // catalogue: walk without writing
     int spriteDepth_ = 0;
-    StorageFailure storage_; // a write (or creation) failed for lack of room or an I/O error
+    SoundOutput output_; // a conversion's files, or a listing's output that keeps nothing
     std::string outputFolder_;
     Failure failure_;
 

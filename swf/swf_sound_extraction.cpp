@@ -51,38 +51,19 @@ void takeMp3Length(SoundElement& element, const Mp3FrameCounter& frames) {
         element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.samples(), UINT32_MAX));
 }
 
-bool SwfExtractor::claimOutput(const char* extension, std::string& path, platform::File& file) {
-    if (dryRun_)
-        return true; // a listing names no files
-    if (claimNewFile([&] { return nextFreeSwfOutputName(basePath_, nextNumber_, extension); }, path, file))
-        return true;
-    if (platform::isStorageError(file.error()))
-        storage_.note(file.error());
-    return false;
+bool SwfExtractor::claimSound(SoundElement& element, SoundFile& sound) {
+    const auto nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, element.isMp3 ? ".mp3" : ".wav"); };
+    const bool claimed = element.isMp3 ? output_.claim(nextName, sound)
+                                       : output_.claimWav(nextName, sound, element.channels == 2, element.bitsPerSample,
+                                                          element.sampleRate);
+    element.path = sound.path;
+    return claimed;
 }
 
-bool SwfExtractor::writeOutput(platform::File& file, const std::uint8_t* data, std::size_t size) {
-    if (dryRun_ || file.write(data, size))
-        return true;
-    storage_.note(file.error());
-    return false;
-}
-
-bool SwfExtractor::finishOutput(platform::File& file, const std::string& path, bool wav) {
-    if (dryRun_)
-        return true;
-    const bool ok = wav ? finishWavFile(file) : file.close();
-    if (!ok) {
-        storage_.note(file.error());
-        platform::removeFile(path);
-    }
-    return ok;
-}
-
-bool SwfExtractor::writeAdpcm(platform::File& file, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
+bool SwfExtractor::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
     // Decoded a piece at a time: a short movie may hold a sound that decodes to gigabytes.
     return AdpcmDecoder(stereo, sixteenBit).decode(body, frames, [&](const std::uint8_t* data, std::size_t size) {
-        return writeOutput(file, data, size);
+        return output_.write(sound, data, size);
     });
 }
 
@@ -132,38 +113,34 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
     default: return; // formats 7 to 15: no sound, no number used
     }
 
-    platform::File file;
-    if (!claimOutput(element.isMp3 ? ".mp3" : ".wav", element.path, file))
+    SoundFile sound;
+    if (!claimSound(element, sound))
         return;
-    bool ok = element.isMp3 || dryRun_ ||
-              writeWavHeaderInto(file, element.channels == 2, element.bitsPerSample, element.sampleRate);
-    if (!ok)
-        storage_.note(file.error());
-    if (ok && !dryRun_) {
+    bool ok = true;
+    if (output_.keeps()) { // a listing's output keeps nothing: no decoding for it
         switch (static_cast<SoundFormat>(format.format)) {
         case SoundFormat::Adpcm: {
             BitReader adpcm(data, size);
-            ok = writeAdpcm(file, adpcm, element.sampleCount, format.stereo, format.sixteenBit);
+            ok = writeAdpcm(sound, adpcm, element.sampleCount, format.stereo, format.sixteenBit);
             break;
         }
         case SoundFormat::Nellymoser16k:
         case SoundFormat::Nellymoser8k:
         case SoundFormat::Nellymoser: {
-            NellymoserDecoder decoder(&file);
+            NellymoserDecoder decoder(&sound.file);
             ok = decoder.feed(data, size) && decoder.flush();
             if (!ok)
-                storage_.note(file.error());
+                output_.noteStorage(sound.file.error());
             break;
         }
-        default: ok = writeOutput(file, data, size); break; // PCM and MP3 as stored
+        default: ok = output_.write(sound, data, size); break; // PCM and MP3 as stored
         }
     }
     if (!ok) {
-        file.close();
-        platform::removeFile(element.path);
+        output_.discard(sound);
         return;
     }
-    if (!finishOutput(file, element.path, !element.isMp3))
+    if (!output_.finish(sound))
         return;
     element.written = 1;
     appendElement(element, origin);
@@ -183,7 +160,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
         takeMp3Parameters(element, data, size, stream_.frameHeaderSeen);
         stream_.mp3Frames.feed(data, size);
         if (stream_.open)
-            writeOutput(stream_.file, data, size);
+            output_.write(stream_.sound, data, size);
         break;
     }
     case SoundFormat::PcmNative:
@@ -192,16 +169,16 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
             return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open)
-            writeOutput(stream_.file, data, size);
+            output_.write(stream_.sound, data, size);
         break;
     case SoundFormat::Adpcm:
         if (!stream_.headSeen)
             return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
-        if (stream_.open && !dryRun_) {
+        if (stream_.open && output_.keeps()) {
             // Each block carries its own ADPCM header.
             BitReader block(data, size);
-            writeAdpcm(stream_.file, block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
+            writeAdpcm(stream_.sound, block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
         }
         break;
     case SoundFormat::Nellymoser16k:
@@ -211,7 +188,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
             return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open && stream_.decoder && !stream_.decoder->feed(data, size))
-            storage_.note(stream_.file.error());
+            output_.noteStorage(stream_.sound.file.error());
         break;
     default: return; // no head yet, or a format without output: the block is not counted
     }
@@ -267,7 +244,7 @@ bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
         } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
             return false;
         } else if (outcome == TranscodeOutcome::WriteFailed) {
-            storage_.note(ENOSPC);
+            output_.noteStorage(ENOSPC);
             return false;
         } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
             failure_ = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
@@ -310,11 +287,11 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 
     walk(false, imageLength_, progress);
     closeStream();
-    const bool transcoded = !progress.cancelled() && !storage_.failed && transcodeElements(toMp3, progress);
+    const bool transcoded = !progress.cancelled() && !output_.storage().failed && transcodeElements(toMp3, progress);
     if (progress.cancelled())
         return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
-    if (storage_.failed)
-        return abandon(failureOf(FailureKind::WriteFailed, "cannot write the sounds", storage_.error));
+    if (output_.storage().failed)
+        return abandon(failureOf(FailureKind::WriteFailed, "cannot write the sounds", output_.storage().error));
     if (!transcoded)
         return abandon(failure_); // the decoding library could not be started
     renameSingleSound();
@@ -327,11 +304,11 @@ bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
         failure_ = swfLoadFailure(error_, systemError_);
         return false;
     }
-    dryRun_ = true;
+    output_ = SoundOutput::listing();
     nextNumber_ = 1;
     walk(false, imageLength_, progress);
     closeStream();
-    dryRun_ = false;
+    output_ = SoundOutput();
     if (progress.cancelled())
         return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
     return true;

@@ -60,7 +60,7 @@ bool SwfExtractor::walk(bool nested, std::uint32_t end, Progress& progress) {
         reader_.seek(tagEnd);
         report(progress, tagEnd);
         // Cancelled, or the disk is full: nothing more is written.
-        if (progress.cancelled() || storage_.failed || type == SwfTag::End)
+        if (progress.cancelled() || output_.storage().failed || type == SwfTag::End)
             break;
     }
     return true;
@@ -120,21 +120,13 @@ void SwfExtractor::handleStreamHead(std::uint32_t start, std::uint32_t end) {
 
     if (!isSwfSoundFormatHandled(format)) {
         // The number is used up although no file is made; a listing names no files.
-        if (!dryRun_)
-            element.path = nextFreeSwfOutputName(basePath_, nextNumber_, ".wav");
+        element.path = output_.nameOnly([this] { return nextFreeSwfOutputName(basePath_, nextNumber_, ".wav"); });
         return;
     }
-    if (!claimOutput(element.isMp3 ? ".mp3" : ".wav", element.path, stream_.file))
+    if (!claimSound(element, stream_.sound))
         return;
-    if (!element.isMp3 && !dryRun_ &&
-        !writeWavHeaderInto(stream_.file, element.channels == 2, element.bitsPerSample, element.sampleRate)) {
-        storage_.note(stream_.file.error());
-        stream_.file.close();
-        platform::removeFile(element.path);
-        return;
-    }
-    if (nellymoser && !dryRun_)
-        stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.file);
+    if (nellymoser && output_.keeps())
+        stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.sound.file);
     stream_.open = 1;
 }
 
@@ -148,18 +140,14 @@ void SwfExtractor::closeStream() {
         takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
     const SwfSoundOrigin origin{true, 0, stream_.timeline, static_cast<std::uint8_t>(stream_.format), stream_.blocks};
     if (stream_.open) {
-        bool written = true;
-        if (!dryRun_) {
-            if (stream_.decoder && !stream_.decoder->flush())
-                written = false;
-            stream_.decoder.reset();
-            written = finishOutput(stream_.file, element.path, !element.isMp3) && written;
-        }
+        bool written = !stream_.decoder || stream_.decoder->flush();
+        stream_.decoder.reset();
+        written = output_.finish(stream_.sound) && written;
         if (written && element.sampleCount > 0) {
             element.written = 1;
             appendElement(element, origin);
-        } else if (!dryRun_) {
-            platform::removeFile(element.path); // a head without blocks, or a write that failed
+        } else {
+            output_.discard(stream_.sound); // a head without blocks, or a write that failed
         }
     } else if (element.sampleCount > 0) {
         element.written = 0; // counted, but no file could be made
