@@ -3,9 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <memory>
-#include <new>
 
 namespace tovarel {
 
@@ -26,12 +25,13 @@ public:
     bool reserve(std::size_t capacity) {
         if (capacity <= capacity_)
             return true;
-        std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[capacity]);
-        if (!grown)
+        // realloc moves a large block by remapping its pages: growing a 128 MiB image to 256 MiB
+        // never holds both copies at once, as allocating anew and copying would.
+        void* grown = std::realloc(data_.get(), capacity);
+        if (grown == nullptr)
             return false;
-        if (size_ > 0)
-            std::memcpy(grown.get(), data_.get(), size_);
-        data_ = std::move(grown);
+        static_cast<void>(data_.release());
+        data_.reset(static_cast<std::uint8_t*>(grown));
         capacity_ = capacity;
         return true;
     }
@@ -58,7 +58,10 @@ public:
     }
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    struct Free {
+        void operator()(std::uint8_t* block) const { std::free(block); }
+    };
+    std::unique_ptr<std::uint8_t[], Free> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/file.h"
+#include "platform/file_mapping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +18,9 @@ struct FlvTag {
     std::uint32_t bodySize = 0; // at most 2^24 - 1: the field is 24 bits wide
 };
 
-// Walks the tags of an open FLV file from `firstTag` on. Memory stays bounded by the largest tag
-// body (16 MiB) whatever the file's size. The file ends where it ended when it was opened
+// Walks the tags of an open FLV file from `firstTag` on, through a window of the file that is
+// mapped (or read, where mapping fails) and moves on as the walk does: memory stays bounded by
+// the window and the largest tag body (16 MiB) whatever the file's size. The file ends where it ended when it was opened
 // (`fileSize`); a last tag that runs past that end is left out, as a truncated download's is. A
 // read error, or a file that has become shorter than `fileSize` meanwhile, stops the walk with
 // failed() set: the file is being changed or cannot be read, and its tags cannot be trusted.
@@ -33,7 +35,7 @@ public:
 
     // The offset after the last tag returned (and its previous-tag-size field).
     std::uint64_t position() const { return position_; }
-    bool failed() const { return failed_; }
+    bool failed() const { return failed_ || mapping_.changed(); }
     // errno of the failed read, or 0 when the file became shorter.
     int error() const { return error_; }
 
@@ -41,13 +43,17 @@ private:
     // Makes the `size` bytes at `offset` lie in the window; false on failure.
     bool fill(std::uint64_t offset, std::size_t size);
     bool failWith(int error);
+    bool mapWindow(std::uint64_t offset, std::size_t size);
+    bool readWindow(std::uint64_t offset, std::size_t size);
 
     platform::File& file_;
     std::uint64_t fileSize_;
     std::uint64_t position_;
-    std::vector<std::uint8_t> window_;
-    std::uint64_t windowStart_ = 0; // file offset of window_[0]
-    std::size_t windowSize_ = 0;    // valid bytes in window_
+    platform::FileMapping mapping_;   // the window, mapped
+    std::vector<std::uint8_t> window_; // or read
+    const std::uint8_t* data_ = nullptr;
+    std::uint64_t windowStart_ = 0; // file offset of data_[0]
+    std::size_t windowSize_ = 0;    // valid bytes at data_
     std::uint64_t filePosition_ = 0;
     bool failed_ = false;
     int error_ = 0;

@@ -13,6 +13,8 @@
 namespace tovarel {
 namespace {
 
+// Plain movies from this size on are mapped rather than read.
+constexpr std::uint64_t kMapFromSize = 1 << 20;
 // A plain body is read in pieces of this size when its length is not known beforehand.
 constexpr std::size_t kPlainReadChunk = 1 << 20;
 // Compressed bodies in conversion mode are read in pieces growing up to 256 KiB; the probe starts
@@ -90,6 +92,7 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
 
 void SwfExtractor::releaseImage() {
     image_.clear();
+    mapping_.reset();
     imageData_ = nullptr;
 }
 
@@ -125,21 +128,28 @@ bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
         return fail(SwfLoadError::OutOfMemory);
     std::memcpy(image_.data(), header, sizeof header);
 
-    // The image is read into memory of our own, never mapped: a mapped file that another program
-    // shortens meanwhile would kill the process on the next read of a vanished page.
     const std::uint64_t fileSize = file.size().value_or(0);
-    const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
-                                                               : readCompressedBody(file, headerOnly);
-    if (!bodyRead)
-        return false;
-    imageLength_ = static_cast<std::uint32_t>(image_.size());
-    if (!headerOnly) {
-        // Two zero bytes after the image, as the tag walk has always had them.
-        if (!image_.resize(imageLength_ + kSwfImagePadding))
-            return fail(SwfLoadError::OutOfMemory);
-        std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
+    // A large plain movie is used in place: its file is the image. The mapping survives the file
+    // being shortened meanwhile; changed() then fails the conversion.
+    const std::uint64_t mappedSize = std::min<std::uint64_t>(declaredLength_, fileSize);
+    if (!headerOnly && compression_ == SwfCompression::None && mappedSize >= kMapFromSize &&
+        mapping_.map(file, 0, mappedSize, true)) {
+        imageData_ = mapping_.data();
+        imageLength_ = static_cast<std::uint32_t>(mapping_.size());
+    } else {
+        const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
+                                                                   : readCompressedBody(file, headerOnly);
+        if (!bodyRead)
+            return false;
+        imageLength_ = static_cast<std::uint32_t>(image_.size());
+        if (!headerOnly) {
+            // Two zero bytes after the image, as the tag walk has always had them.
+            if (!image_.resize(imageLength_ + kSwfImagePadding))
+                return fail(SwfLoadError::OutOfMemory);
+            std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
+        }
+        imageData_ = image_.data();
     }
-    imageData_ = image_.data();
     reader_ = BitReader(imageData_, imageLength_);
     if (!parseMovieHeader())
         return false;

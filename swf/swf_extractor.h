@@ -10,6 +10,7 @@
 #include "core/swf_movie_info.h"
 #include "audio/sound_output.h"
 #include "platform/file.h"
+#include "platform/file_mapping.h"
 #include "swf/swf_layout.h"
 #include "swf/stream_state.h"
 #include "swf/swf_load_error.h"
@@ -75,7 +76,7 @@ public:
     const std::uint8_t* image() const { return imageData_; }
     std::uint32_t imageLength() const { return imageLength_; }
     // Memory held for the image, which follows the bytes read, not the length the header claims.
-    std::size_t imageCapacity() const { return image_.capacity(); }
+    std::size_t imageCapacity() const { return image_.capacity() + mapping_.size(); }
     std::uint32_t firstTagOffset() const { return firstTagOffset_; }
     const std::string& basePath() const { return basePath_; }
     const std::vector<SoundElement>& elements() const { return elements_; }
@@ -114,6 +115,7 @@ private:
     SwfMovieInfo movie_;
     std::vector<SoundElement> elements_;
     ByteBuffer image_;           // the 8 header bytes, then the (decompressed) body
+    platform::FileMapping mapping_; // or a large plain movie's file, mapped
     const std::uint8_t* imageData_ = nullptr;
     BitReader reader_;           // over the valid bytes of image_
     std::uint32_t imageLength_ = 0;

@@ -287,6 +287,8 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
 
     walk(false, imageLength_, progress);
     closeStream();
+    if (mapping_.changed())
+        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
     const bool transcoded = !progress.cancelled() && !output_.storage().failed && transcodeElements(toMp3, progress);
     if (progress.cancelled())
         return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
@@ -309,6 +311,8 @@ bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
     walk(false, imageLength_, progress);
     closeStream();
     output_ = SoundOutput();
+    if (mapping_.changed())
+        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
     if (progress.cancelled())
         return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
     return true;

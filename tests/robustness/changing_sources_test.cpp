@@ -1,6 +1,6 @@
 // Sources that change while they are converted: a movie or clip that another program shortens
-// (a rewrite, a pulled USB stick, a share gone away) never kills the process. The file converts
-// from what was read, or fails with the reason and leaves nothing behind; the next file converts.
+// (a rewrite, a pulled USB stick, a share gone away) never kills the process. The file fails with
+// the reason and leaves nothing behind; the next file converts.
 #include "audio/audio_library.h"
 #include "flv/flv_extractor.h"
 #include "platform/path.h"
@@ -47,11 +47,11 @@ private:
 class ChangingSourcesTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
-    std::vector<std::string> outputsBeside(const std::string& source) {
+    // Everything in the folder but the sources.
+    std::vector<std::string> outputs() {
         std::vector<std::string> names = folder.entries();
         std::erase_if(names, [&](const std::string& name) {
-            return name == "home" || name == platform::fileNamePart(source) || name.starts_with("intact.") ||
-                   platform::hasExtension(name, ".swf");
+            return name == "home" || platform::hasExtension(name, ".swf") || platform::hasExtension(name, ".flv");
         });
         return names;
     }
@@ -96,25 +96,23 @@ TEST_F(ChangingSourcesTest, ShortenedWhileConvertedNeverKillsTheProcess) {
     for (const auto& cut : cuts) {
         SCOPED_TRACE(cut.name);
         {
-            // A movie's image is read whole before its walk: it converts from what was read.
             const std::string path = folder.file("movie.swf");
             ASSERT_TRUE(writeFile(path, movie));
             ShorteningProgress progress(path, 600 * 1024, cut.keep);
             SwfExtractor swf;
-            ASSERT_TRUE(swf.extract(path, false, progress)) << swf.failureText();
+            EXPECT_FALSE(swf.extract(path, false, progress));
             EXPECT_TRUE(progress.shortened);
-            ASSERT_EQ(swf.elements().size(), 8u);
-            for (const SoundElement& sound : swf.elements())
-                EXPECT_EQ(readFile(sound.path).size(), 44u + 256 * 1024) << sound.path;
-            for (const SoundElement& sound : swf.elements())
-                std::filesystem::remove(sound.path);
+            EXPECT_EQ(swf.failureText(), "cannot read the file: it became shorter while it was read");
+            EXPECT_EQ(swf.failure().kind, FailureKind::Unreadable);
+            EXPECT_TRUE(swf.elements().empty());
+            EXPECT_EQ(outputs(), std::vector<std::string>{});
             NullProgress quiet;
-            EXPECT_TRUE(swf.extract(folder.file("intact.swf"), false, quiet)) << "the next movie converts";
+            ASSERT_TRUE(swf.extract(folder.file("intact.swf"), false, quiet)) << "the next movie converts";
+            EXPECT_EQ(swf.elements().size(), 8u);
             for (const SoundElement& sound : swf.elements())
                 std::filesystem::remove(sound.path);
         }
         {
-            // A clip is read as it is walked: the shortened file fails and leaves nothing.
             const std::string path = folder.file("clip.flv");
             ASSERT_TRUE(writeFile(path, clip));
             ShorteningProgress progress(path, 1536 * 1024, cut.keep);
@@ -122,7 +120,7 @@ TEST_F(ChangingSourcesTest, ShortenedWhileConvertedNeverKillsTheProcess) {
             EXPECT_FALSE(flv.extract(path, true, progress));
             EXPECT_TRUE(progress.shortened);
             EXPECT_EQ(flv.failureText(), "cannot read the file: it became shorter while it was read");
-            EXPECT_EQ(outputsBeside(path), std::vector<std::string>{});
+            EXPECT_EQ(outputs(), std::vector<std::string>{});
             NullProgress quiet;
             ASSERT_TRUE(flv.extract(folder.file("intact.flv"), true, quiet)) << "the next clip converts";
             std::filesystem::remove(flv.outputPath());
