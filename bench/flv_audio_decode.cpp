@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> pcm;
     for (const auto& tag : tags) {
         const SoundFormatByte format = SoundFormatByte::parse(tag.formatByte);
-        if (format.format == static_cast<std::uint8_t>(SoundFormat::Adpcm)) {
+        if (format.format == SoundFormat::Adpcm) {
             const AdpcmDecoder adpcm(format.stereo, true);
             pcm.resize(adpcm.framesInPayload(tag.payload.data(), tag.payload.size()) * adpcm.frameBytes());
             BitReader reader(tag.payload.data(), tag.payload.size());

@@ -15,7 +15,7 @@ void writeFlvInfoJson(JsonWriter& json, const std::string& source, const FlvExtr
         json.null();
     } else {
         json.beginObject();
-        json.key("format").value(std::int64_t{clip.format()});
+        json.key("format").value(std::int64_t{codeOf(clip.format())});
         json.key("formatName").value(soundFormatName(clip.format()));
         json.key("sampleRate").value(std::int64_t{clip.sampleRate()});
         json.key("bitsPerSample").value(std::int64_t{clip.bitsPerSample()});

@@ -67,7 +67,7 @@ void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtr
         else
             json.key("id").value(std::int64_t{origin.id});
         json.key("timeline").value(std::int64_t{origin.timeline});
-        json.key("format").value(std::int64_t{origin.format});
+        json.key("format").value(std::int64_t{codeOf(origin.format)});
         json.key("formatName").value(soundFormatName(origin.format));
         json.key("sampleRate").value(std::int64_t{element.sampleRate});
         json.key("bitsPerSample").value(std::int64_t{element.bitsPerSample});

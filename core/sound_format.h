@@ -58,32 +58,50 @@ inline constexpr std::array<std::string_view, 16> kSoundFormatNames = {
 // The packed sound-format byte of DefineSound, SoundStreamHead (its second byte) and FLV audio
 // tags, most significant bits first: format (4), rate code (2), sample size (1), sound type (1).
 struct SoundFormatByte {
-    std::uint8_t format = 0;
+    SoundFormat format = SoundFormat::PcmNative;
     std::uint8_t rateCode = 0;
     bool sixteenBit = false;
     bool stereo = false;
 
     static constexpr SoundFormatByte parse(std::uint8_t byte) {
-        return {static_cast<std::uint8_t>(byte >> 4), static_cast<std::uint8_t>((byte >> 2) & 3),
-                (byte & 2) != 0, (byte & 1) != 0};
+        return {static_cast<SoundFormat>(byte >> 4), static_cast<std::uint8_t>((byte >> 2) & 3), (byte & 2) != 0,
+                (byte & 1) != 0};
     }
 };
 
+// The 4-bit code of a format, as files and listings number it.
+constexpr std::uint8_t codeOf(SoundFormat format) { return static_cast<std::uint8_t>(format); }
+
 // True for the formats an SWF sound can be extracted from (0 to 6).
-constexpr bool isSwfSoundFormatHandled(std::uint8_t format) { return format <= 6; }
+constexpr bool isSwfSoundFormatHandled(SoundFormat format) { return codeOf(format) <= 6; }
 
 // True for the three Nellymoser formats.
-constexpr bool isNellymoser(std::uint8_t format) { return format >= 4 && format <= 6; }
+constexpr bool isNellymoser(SoundFormat format) { return codeOf(format) >= 4 && codeOf(format) <= 6; }
 
 // Sample rate of an SWF sound: fixed for formats 4 and 5, otherwise from the rate code.
-constexpr std::uint32_t swfSampleRate(std::uint8_t format, std::uint8_t rateCode) {
-    if (format == static_cast<std::uint8_t>(SoundFormat::Nellymoser16k))
+constexpr std::uint32_t swfSampleRate(SoundFormat format, std::uint8_t rateCode) {
+    if (format == SoundFormat::Nellymoser16k)
         return 16000;
-    if (format == static_cast<std::uint8_t>(SoundFormat::Nellymoser8k))
+    if (format == SoundFormat::Nellymoser8k)
         return 8000;
     return kSampleRateOfCode[rateCode & 3];
 }
 
-constexpr std::string_view soundFormatName(std::uint8_t format) { return kSoundFormatNames[format & 15]; }
+constexpr std::string_view soundFormatName(SoundFormat format) { return kSoundFormatNames[codeOf(format) & 15]; }
+
+// What a sound decodes to (what its WAV file holds; for MP3, what the tag claims until the frames
+// tell): Nellymoser is mono 16-bit whatever the flags say, ADPCM and PCM follow the size and type
+// bits, and the rate is the format's (Nellymoser 16 and 8 kHz) or the rate code's.
+struct DecodedLayout {
+    std::uint32_t sampleRate = 0;
+    std::uint16_t bitsPerSample = 0;
+    std::uint16_t channels = 0;
+};
+constexpr DecodedLayout decodedLayout(SoundFormatByte header) {
+    const std::uint32_t rate = swfSampleRate(header.format, header.rateCode);
+    if (isNellymoser(header.format))
+        return {rate, 16, 1};
+    return {rate, static_cast<std::uint16_t>(header.sixteenBit ? 16 : 8), static_cast<std::uint16_t>(header.stereo ? 2 : 1)};
+}
 
 } // namespace tovarel

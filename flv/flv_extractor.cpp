@@ -29,33 +29,24 @@ void report(Progress& progress, std::uint64_t position) {
     progress.pump();
 }
 
-// How the first audio tag's format is written: kind, and for WAV the header's values.
+// What the first audio tag's format makes of the track: the kind of file, and for WAV what it holds.
 struct TrackLayout {
     FlvOutputKind kind = FlvOutputKind::None;
-    std::int32_t sampleRate = 0;
-    std::uint32_t bits = 0;
-    std::int32_t channels = 0;
+    DecodedLayout decoded;
 };
 
 TrackLayout layoutOf(SoundFormatByte header) {
-    TrackLayout layout{FlvOutputKind::None, static_cast<std::int32_t>(kSampleRateOfCode[header.rateCode]),
-                       header.sixteenBit ? 16u : 8u, header.stereo ? 2 : 1};
-    switch (static_cast<SoundFormat>(header.format)) {
+    TrackLayout layout{FlvOutputKind::None, decodedLayout(header)};
+    switch (header.format) {
     case SoundFormat::PcmNative:
     case SoundFormat::Adpcm:
-    case SoundFormat::PcmLittleEndian: layout.kind = FlvOutputKind::Wav; break;
+    case SoundFormat::PcmLittleEndian:
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser: layout.kind = FlvOutputKind::Wav; break;
     case SoundFormat::Mp3:
     case SoundFormat::Mp38k: layout.kind = FlvOutputKind::Mp3; break;
     case SoundFormat::Aac: layout.kind = FlvOutputKind::Aac; break;
-    case SoundFormat::Nellymoser16k:
-    case SoundFormat::Nellymoser8k:
-    case SoundFormat::Nellymoser:
-        // The decoder writes mono 16-bit samples whatever the flags say; so does the header.
-        layout.kind = FlvOutputKind::Wav;
-        layout.sampleRate = static_cast<std::int32_t>(swfSampleRate(header.format, header.rateCode));
-        layout.bits = 16;
-        layout.channels = 1;
-        break;
     default: break; // G.711, Speex, reserved and device-specific formats: no output
     }
     return layout;
@@ -87,7 +78,7 @@ void FlvExtractor::reset() {
     aac_ = AacConfig{0, 0, 0};
     aacConfigSeen_ = false;
     fileSize_ = firstTagPos_ = 0;
-    format_ = 0;
+    format_ = SoundFormat::PcmNative;
     outputKind_ = FlvOutputKind::None;
     basePath_.clear();
     output_ = SoundOutput();
@@ -184,7 +175,7 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
     // Every tag is read by the first tag's format.
     const std::uint8_t* payload = body.data() + 1;
     const std::size_t size = body.size() - 1;
-    switch (static_cast<SoundFormat>(format_)) {
+    switch (format_) {
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: writeOutput(payload, size); break;
     case SoundFormat::Mp3:
@@ -235,9 +226,9 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     const SoundFormatByte header = SoundFormatByte::parse(formatByte);
     const TrackLayout layout = layoutOf(header);
     format_ = header.format;
-    sampleRate_ = layout.sampleRate;
-    bitsPerSample_ = layout.bits;
-    channels_ = layout.channels;
+    sampleRate_ = static_cast<std::int32_t>(layout.decoded.sampleRate);
+    bitsPerSample_ = layout.decoded.bitsPerSample;
+    channels_ = layout.decoded.channels;
     if (layout.kind == FlvOutputKind::None) {
         if (!output_.keeps())
             return false; // a listing describes the format rather than failing

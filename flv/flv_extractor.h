@@ -7,6 +7,7 @@
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
 #include "core/progress.h"
+#include "core/sound_format.h"
 #include "core/sound_element.h"
 #include "flv/adts_header.h"
 #include "flv/flv_layout.h"
@@ -52,7 +53,7 @@ public:
     SoundElement element() const;
     // The first audio tag's format, and how many audio tags hold data (catalogue and extract).
     bool hasAudio() const { return audioTags_ > 0; }
-    std::uint8_t format() const { return format_; }
+    SoundFormat format() const { return format_; }
     std::uint32_t audioTags() const { return audioTags_; }
     std::uint64_t fileSize() const { return fileSize_; }
     const Failure& failure() const { return failure_; }
@@ -87,7 +88,7 @@ private:
     std::uint64_t fileSize_ = 0;
     std::uint64_t firstTagPos_ = 0;
 
-    std::uint8_t format_ = 0;
+    SoundFormat format_ = SoundFormat::PcmNative;
     FlvOutputKind outputKind_ = FlvOutputKind::None;
     SoundOutput output_; // a conversion's file, or a listing's output that keeps nothing
     SoundFile sound_;    // the track's file while it is written

@@ -4,6 +4,7 @@
 #include "audio/nellymoser_decoder.h"
 #include "audio/sound_output.h"
 #include "core/mp3_frame_counter.h"
+#include "core/sound_format.h"
 #include "core/sound_element.h"
 
 #include <cstdint>
@@ -12,10 +13,7 @@
 namespace tovarel {
 
 struct StreamState {
-    std::uint32_t format = 0;          // sound format code of the stream
-    std::uint32_t rateCode = 0;
-    std::uint32_t sizeBit = 0;
-    std::uint32_t typeBit = 0;
+    SoundFormat format = SoundFormat::PcmNative; // of the stream, as its head stores it
     std::uint32_t samplesPerBlock = 0; // the head's sample count per block
     std::int32_t open = 0;             // 1 while an output file is claimed for this stream
     std::unique_ptr<NellymoserDecoder> decoder; // formats 4 to 6 while the file is open
@@ -42,7 +40,7 @@ struct SwfSoundOrigin {
     bool stream = false;
     std::uint16_t id = 0;       // the DefineSound's sound id (event sounds)
     std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
-    std::uint8_t format = 0;    // the stored sound format code
+    SoundFormat format = SoundFormat::PcmNative; // as stored
     std::uint32_t blocks = 0;   // stream blocks counted (stream sounds)
 };
 

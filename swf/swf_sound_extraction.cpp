@@ -78,13 +78,14 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
     std::size_t size = end - start - kDefineSoundHeaderSize;
 
     SoundElement element;
-    element.channels = format.stereo ? 2 : 1;
-    element.bitsPerSample = format.sixteenBit ? 16 : 8;
-    element.sampleRate = swfSampleRate(format.format, format.rateCode);
+    const DecodedLayout layout = decodedLayout(format);
+    element.channels = static_cast<std::int16_t>(layout.channels);
+    element.bitsPerSample = layout.bitsPerSample;
+    element.sampleRate = layout.sampleRate;
     element.sampleCount = declaredCount;
     const SwfSoundOrigin origin{false, id, stream_.timeline, format.format, 0};
 
-    switch (static_cast<SoundFormat>(format.format)) {
+    switch (format.format) {
     case SoundFormat::Mp3: {
         if (size < kMp3SeekSize)
             return;
@@ -99,8 +100,6 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
-        element.channels = 1; // Nellymoser is mono 16-bit
-        element.bitsPerSample = 16;
         break;
     case SoundFormat::Adpcm: {
         // Decode no more frames than the data holds, whatever the tag claims.
@@ -118,7 +117,7 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
         return;
     bool ok = true;
     if (output_.keeps()) { // a listing's output keeps nothing: no decoding for it
-        switch (static_cast<SoundFormat>(format.format)) {
+        switch (format.format) {
         case SoundFormat::Adpcm: {
             BitReader adpcm(data, size);
             ok = writeAdpcm(sound, adpcm, element.sampleCount, format.stereo, format.sixteenBit);
@@ -150,7 +149,7 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
     const std::uint8_t* data = imageData_ + start;
     std::size_t size = end - start;
     SoundElement& element = stream_.element;
-    switch (static_cast<SoundFormat>(stream_.format)) {
+    switch (stream_.format) {
     case SoundFormat::Mp3: {
         if (!stream_.headSeen || size < kMp3BlockHeaderSize)
             return;

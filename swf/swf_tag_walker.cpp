@@ -100,23 +100,18 @@ void SwfExtractor::handleStreamHead(std::uint32_t start, std::uint32_t end) {
     BitReader body(imageData_ + start, end - start);
     body.skip(1); // the playback format
     const SoundFormatByte stored = SoundFormatByte::parse(body.readU8());
-    stream_.format = stored.format;
-    stream_.rateCode = stored.rateCode;
-    stream_.sizeBit = stored.sixteenBit ? 1 : 0;
-    stream_.typeBit = stored.stereo ? 1 : 0;
+    const SoundFormat format = stored.format;
+    stream_.format = format;
     stream_.samplesPerBlock = body.readU16();
     stream_.headSeen = true;
 
-    const auto format = static_cast<std::uint8_t>(stream_.format);
     SoundElement& element = stream_.element;
+    const DecodedLayout layout = decodedLayout(stored);
     element.sampleCount = 0;
-    element.sampleRate = swfSampleRate(format, static_cast<std::uint8_t>(stream_.rateCode));
-    // Nellymoser is mono 16-bit whatever the head says; a header taken from other bits would make
-    // the WAV file play at the wrong speed.
-    const bool nellymoser = isNellymoser(format);
-    element.bitsPerSample = (stream_.sizeBit || nellymoser) ? 16 : 8;
-    element.channels = (stream_.typeBit && !nellymoser) ? 2 : 1;
-    element.isMp3 = format == static_cast<std::uint8_t>(SoundFormat::Mp3) ? 1 : 0;
+    element.sampleRate = layout.sampleRate;
+    element.bitsPerSample = layout.bitsPerSample;
+    element.channels = static_cast<std::int16_t>(layout.channels);
+    element.isMp3 = format == SoundFormat::Mp3 ? 1 : 0;
 
     if (!isSwfSoundFormatHandled(format)) {
         // The number is used up although no file is made; a listing names no files.
@@ -125,7 +120,7 @@ void SwfExtractor::handleStreamHead(std::uint32_t start, std::uint32_t end) {
     }
     if (!claimSound(element, stream_.sound))
         return;
-    if (nellymoser && output_.keeps())
+    if (isNellymoser(format) && output_.keeps())
         stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.sound.file);
     stream_.open = 1;
 }
@@ -136,9 +131,9 @@ void SwfExtractor::closeStream() {
         return;
     }
     SoundElement element = stream_.element;
-    if (static_cast<SoundFormat>(stream_.format) == SoundFormat::Mp3)
+    if (stream_.format == SoundFormat::Mp3)
         takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
-    const SwfSoundOrigin origin{true, 0, stream_.timeline, static_cast<std::uint8_t>(stream_.format), stream_.blocks};
+    const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks};
     if (stream_.open) {
         bool written = !stream_.decoder || stream_.decoder->flush();
         stream_.decoder.reset();

@@ -23,7 +23,7 @@ TEST(SoundFormatTest, PackedByteAndRates) {
     };
     for (const auto& c : cases) {
         const SoundFormatByte parsed = SoundFormatByte::parse(c.byte);
-        EXPECT_EQ(parsed.format, c.format) << std::hex << int(c.byte);
+        EXPECT_EQ(codeOf(parsed.format), c.format) << std::hex << int(c.byte);
         EXPECT_EQ(parsed.rateCode, c.rateCode) << std::hex << int(c.byte);
         EXPECT_EQ(parsed.sixteenBit, c.sixteenBit) << std::hex << int(c.byte);
         EXPECT_EQ(parsed.stereo, c.stereo) << std::hex << int(c.byte);
@@ -32,10 +32,33 @@ TEST(SoundFormatTest, PackedByteAndRates) {
 }
 
 TEST(SoundFormatTest, OnlyFormatsZeroToSixComeOutOfSwfMovies) {
-    for (std::uint8_t format = 0; format < 16; ++format) {
-        EXPECT_EQ(isSwfSoundFormatHandled(format), format <= 6) << int(format);
-        EXPECT_EQ(isNellymoser(format), format >= 4 && format <= 6) << int(format);
+    for (std::uint8_t code = 0; code < 16; ++code) {
+        const auto format = static_cast<SoundFormat>(code);
+        EXPECT_EQ(isSwfSoundFormatHandled(format), code <= 6) << int(code);
+        EXPECT_EQ(isNellymoser(format), code >= 4 && code <= 6) << int(code);
         EXPECT_FALSE(soundFormatName(format).empty());
+    }
+}
+
+// What each format decodes to: the WAV layout that SWF and FLV sounds of it get alike.
+TEST(SoundFormatTest, DecodedLayoutOfEachFormat) {
+    const struct {
+        std::uint8_t byte;
+        DecodedLayout expected;
+    } cases[] = {
+        {0x3F, {44100, 16, 2}}, // PCM: as the size and type bits say
+        {0x04, {11025, 8, 1}},
+        {0x1B, {22050, 16, 2}}, // ADPCM likewise; 8-bit ADPCM decodes to 8-bit samples
+        {0x15, {11025, 8, 2}},
+        {0x4D, {16000, 16, 1}}, // Nellymoser: mono 16-bit whatever the bits say
+        {0x51, {8000, 16, 1}},
+        {0x69, {22050, 16, 1}},
+    };
+    for (const auto& c : cases) {
+        const DecodedLayout layout = decodedLayout(SoundFormatByte::parse(c.byte));
+        EXPECT_EQ(layout.sampleRate, c.expected.sampleRate) << std::hex << int(c.byte);
+        EXPECT_EQ(layout.bitsPerSample, c.expected.bitsPerSample) << std::hex << int(c.byte);
+        EXPECT_EQ(layout.channels, c.expected.channels) << std::hex << int(c.byte);
     }
 }
 

@@ -247,7 +247,7 @@ TEST_F(FlvExtractionTest, CatalogueDescribesTheTrackWithoutWriting) {
     std::filesystem::copy_file(testDataPath("flv/aac-5.1-22050.flv"), path);
     FlvExtractor clip;
     ASSERT_TRUE(clip.catalogue(path, progress));
-    EXPECT_EQ(clip.format(), 10);
+    EXPECT_EQ(clip.format(), SoundFormat::Aac);
     EXPECT_EQ(clip.sampleRate(), 22050) << "from the sequence header, not the tag's 44 kHz";
     EXPECT_EQ(clip.channels(), 6);
     EXPECT_EQ(clip.audioTags(), 14u);
@@ -273,7 +273,8 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
         FlvExtractor listing;
         NullProgress quiet;
         ASSERT_TRUE(listing.catalogue(file.string(), quiet) || listing.fileSize() < 9);
-        const bool handled = listing.hasAudio() && listing.format() != 11 && listing.format() != 7 && listing.format() != 8;
+        const bool handled = listing.hasAudio() && listing.format() != SoundFormat::Speex &&
+                             listing.format() != SoundFormat::G711ALaw && listing.format() != SoundFormat::G711MuLaw;
         for (const bool toMp3 : {true, false}) {
             TempFolder work;
             const std::string copy = work.file("c.flv");
