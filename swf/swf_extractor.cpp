@@ -1,86 +1,52 @@
-// Loading an SWF file: the 8-byte header, the plain or decompressed body, the movie header.
+// The SWF facade: loading, listing and converting a movie by its parts.
 #include "swf/swf_extractor.h"
 
+#include "audio/audio_library.h"
+#include "audio/sound_file_facts.h"
+#include "audio/transcode.h"
 #include "core/output_folder.h"
 #include "platform/file_system.h"
-#include "platform/path.h"
-#include "swf/compressed_body.h"
 #include "swf/output_names.h"
+#include "swf/swf_sound_writer.h"
+#include "swf/swf_tag_walker.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cerrno>
 
 namespace tovarel {
 namespace {
 
-// Plain movies from this size on are mapped rather than read.
-constexpr std::uint64_t kMapFromSize = 1 << 20;
-// A plain body is read in pieces of this size when its length is not known beforehand.
-constexpr std::size_t kPlainReadChunk = 1 << 20;
-// Compressed bodies in conversion mode are read in pieces growing up to 256 KiB; the probe starts
-// small, since it needs only the first few decompressed bytes.
-constexpr std::size_t kProbeReadChunk = 256;
-constexpr std::size_t kLoadReadChunk = 64 * 1024;
-
-std::uint32_t readLittleEndian32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
+constexpr const char* kLoadingSwf = "Loading SWF...";
+constexpr const char* kDecodingSwf = "Decoding SWF...";
 
 } // namespace
 
-SwfExtractor::SwfExtractor() { reset(); }
-
-SwfExtractor::~SwfExtractor() { closeStream(); }
-
 void SwfExtractor::reset() {
-    closeStream();
-    streamStack_.clear();
-    releaseImage();
-    reader_ = BitReader();
-    imageLength_ = 0;
-    firstTagOffset_ = 0;
-    tagEnd_ = 0;
-    movie_ = SwfMovieInfo{};
-    nextNumber_ = 1;
+    image_.release();
     basePath_.clear();
     elements_.clear();
     origins_.clear();
-    resetStream();
-    output_ = SoundOutput();
     failure_ = {};
-    compression_ = SwfCompression::None;
-    declaredLength_ = 0;
-    frameRateFixed_ = 0;
-}
-
-bool SwfExtractor::fail(SwfLoadError error, int systemError) {
-    error_ = error;
-    systemError_ = systemError;
-    releaseImage();
-    reader_ = BitReader();
-    imageLength_ = 0;
-    firstTagOffset_ = 0;
-    return false;
 }
 
 bool SwfExtractor::probe(const std::string& path, SwfMovieInfo& info) {
     if (path.empty() || !load(path, true))
         return false;
-    info = movie_;
+    info = image_.movie();
     return true;
 }
 
-bool SwfExtractor::loadImage(const std::string& path) { return loadFile(path, false); }
+bool SwfExtractor::loadImage(const std::string& path) { return image_.load(path, false); }
 
 bool SwfExtractor::load(const std::string& path, bool headerOnly) {
-    if (!loadFile(path, headerOnly))
+    if (!image_.load(path, headerOnly))
         return false;
     return headerOnly || prepareOutputBase(path);
 }
 
 bool SwfExtractor::prepareOutputBase(const std::string& path) {
-    const auto base = outputBase(path, outputFolder_, kSwfOutputFolderName, [this](const std::string& candidate) {
-        return nextFreeSwfOutputName(candidate, nextNumber_, ".mp3");
+    std::int32_t number = 1;
+    const auto base = outputBase(path, outputFolder_, kSwfOutputFolderName, [&number](const std::string& candidate) {
+        return nextFreeSwfOutputName(candidate, number, ".mp3");
     });
     if (!base) {
         failure_ = failureOf(FailureKind::CannotCreateOutput, "cannot create files in the output folder " + outputFolder_);
@@ -90,145 +56,133 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
     return true;
 }
 
-void SwfExtractor::releaseImage() {
-    image_.clear();
-    mapping_.reset();
-    imageData_ = nullptr;
+void SwfExtractor::writeSounds(SoundOutput& output, Progress& progress) {
+    SwfSoundWriter writer(output, basePath_);
+    walkSwfTags(image_, writer, progress);
+    writer.closeStream();
+    elements_ = std::move(writer.elements());
+    origins_ = std::move(writer.origins());
 }
 
-bool SwfExtractor::loadFile(const std::string& path, bool headerOnly) {
-    releaseImage();
-    error_ = SwfLoadError::None;
-    systemError_ = 0;
-
-    platform::File file = platform::File::openRead(path);
-    if (!file)
-        return fail(SwfLoadError::CannotOpen, file.error());
-
-    std::uint8_t header[kSwfHeaderSize];
-    const auto headerRead = file.read(header, sizeof header);
-    if (!headerRead)
-        return fail(SwfLoadError::ReadFailed, file.error());
-    if (*headerRead < sizeof header)
-        return fail(SwfLoadError::ShorterThanHeader);
-    if (header[1] != 'W' || header[2] != 'S')
-        return fail(SwfLoadError::BadSignature);
-    switch (header[0]) {
-    case 'F': compression_ = SwfCompression::None; break;
-    case 'C': compression_ = SwfCompression::Zlib; break;
-    case 'Z': compression_ = SwfCompression::Lzma; break;
-    default: return fail(SwfLoadError::BadSignature);
-    }
-    movie_.version = header[3];
-    declaredLength_ = readLittleEndian32(header + 4);
-    if (declaredLength_ < kSwfMinimumLength)
-        return fail(SwfLoadError::DeclaredLengthTooSmall);
-
-    if (!image_.resize(kSwfHeaderSize))
-        return fail(SwfLoadError::OutOfMemory);
-    std::memcpy(image_.data(), header, sizeof header);
-
-    const std::uint64_t fileSize = file.size().value_or(0);
-    // A large plain movie is used in place: its file is the image. The mapping survives the file
-    // being shortened meanwhile; changed() then fails the conversion.
-    const std::uint64_t mappedSize = std::min<std::uint64_t>(declaredLength_, fileSize);
-    if (!headerOnly && compression_ == SwfCompression::None && mappedSize >= kMapFromSize &&
-        mapping_.map(file, 0, mappedSize, true)) {
-        imageData_ = mapping_.data();
-        imageLength_ = static_cast<std::uint32_t>(mapping_.size());
-    } else {
-        const bool bodyRead = compression_ == SwfCompression::None ? readPlainBody(file, fileSize, headerOnly)
-                                                                   : readCompressedBody(file, headerOnly);
-        if (!bodyRead)
-            return false;
-        imageLength_ = static_cast<std::uint32_t>(image_.size());
-        if (!headerOnly) {
-            // Two zero bytes after the image, as the tag walk has always had them.
-            if (!image_.resize(imageLength_ + kSwfImagePadding))
-                return fail(SwfLoadError::OutOfMemory);
-            std::memset(image_.data() + imageLength_, 0, kSwfImagePadding);
-        }
-        imageData_ = image_.data();
-    }
-    reader_ = BitReader(imageData_, imageLength_);
-    if (!parseMovieHeader())
+bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
+    reset();
+    progress.resetPhase();
+    progress.setStatus(kLoadingSwf);
+    progress.pump();
+    if (!load(path, false)) {
+        if (!failure_)
+            failure_ = swfLoadFailure(image_.error(), image_.systemError());
         return false;
-    if (headerOnly)
-        releaseImage();
-    return true;
-}
-
-bool SwfExtractor::readPlainBody(platform::File& file, std::uint64_t fileSize, bool headerOnly) {
-    if (headerOnly) {
-        // The movie header needs at most 21 body bytes; the probe insists on 20 of them.
-        if (!image_.resize(kSwfHeaderSize + kSwfMaxMovieHeaderBytes))
-            return fail(SwfLoadError::OutOfMemory);
-        const auto count = file.read(image_.data() + kSwfHeaderSize, kSwfMaxMovieHeaderBytes);
-        if (!count)
-            return fail(SwfLoadError::ReadFailed, file.error());
-        if (*count < kSwfProbeBodyBytes)
-            return fail(SwfLoadError::BodyTooShort);
-        image_.resize(kSwfHeaderSize + *count);
-        return true;
     }
-    // Read up to the declared length; a shorter file is taken with its real length. The buffer
-    // follows what the file holds, never what the header claims.
-    std::uint64_t remaining = declaredLength_ - kSwfHeaderSize;
-    std::uint64_t chunk = fileSize > kSwfHeaderSize ? fileSize - kSwfHeaderSize : kPlainReadChunk;
-    std::size_t got = 0;
-    while (remaining > 0) {
-        const auto room = static_cast<std::size_t>(std::min(remaining, chunk));
-        const std::size_t limit = std::size_t{declaredLength_} + kSwfImagePadding;
-        if (!image_.grow(kSwfHeaderSize + got + room + kSwfImagePadding, limit))
-            return fail(SwfLoadError::OutOfMemory);
-        const auto count = file.read(image_.data() + kSwfHeaderSize + got, room);
-        if (!count)
-            return fail(SwfLoadError::ReadFailed, file.error());
-        got += *count;
-        image_.resize(kSwfHeaderSize + got); // within capacity: keeps the bytes across later growth
-        remaining -= *count;
-        if (*count < room)
-            break;
-        chunk = kPlainReadChunk;
+    progress.beginPhase(image_.length(), kDecodingSwf);
+    progress.pump();
+
+    SoundOutput output;
+    writeSounds(output, progress);
+    const bool changed = image_.changed();
+    image_.releaseBytes(); // the sounds are out: the image is not needed any more
+    if (changed)
+        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
+    const bool transcoded = !progress.cancelled() && !output.storage().failed && transcodeElements(toMp3, output, progress);
+    if (progress.cancelled())
+        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
+    if (output.storage().failed)
+        return abandon(failureOf(FailureKind::WriteFailed, "cannot write the sounds", output.storage().error));
+    if (!transcoded)
+        return abandon(failure_); // the decoding library could not be started
+    renameSingleSound();
+    return true;
+}
+
+bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
+    reset();
+    if (!loadImage(path)) {
+        failure_ = swfLoadFailure(image_.error(), image_.systemError());
+        return false;
     }
-    // The file was shorter when read than when opened: another program is rewriting it.
-    if (kSwfHeaderSize + std::uint64_t{got} < std::min<std::uint64_t>(declaredLength_, fileSize))
-        return fail(SwfLoadError::ChangedWhileRead);
+    SoundOutput listing = SoundOutput::listing();
+    writeSounds(listing, progress);
+    if (image_.changed())
+        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
+    if (progress.cancelled())
+        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
     return true;
 }
 
-bool SwfExtractor::readCompressedBody(platform::File& file, bool headerOnly) {
-    const std::size_t wanted = declaredLength_ - kSwfHeaderSize;
-    const std::size_t maxOutput = headerOnly ? std::min(wanted, kSwfMaxMovieHeaderBytes) : wanted;
-    const BodyDecodeResult result = decodeCompressedBody(file, compression_, maxOutput, image_, kSwfHeaderSize,
-                                                         headerOnly ? kProbeReadChunk : kLoadReadChunk);
-    if (result.readFailed)
-        return fail(SwfLoadError::ReadFailed, file.error());
-    if (result.outOfMemory)
-        return fail(SwfLoadError::OutOfMemory);
-    if (result.produced == 0)
-        return fail(SwfLoadError::NothingDecompressed);
+bool SwfExtractor::abandon(Failure failure) {
+    for (const SoundElement& element : elements_) {
+        if (element.written)
+            platform::removeFile(element.path);
+    }
+    elements_.clear();
+    origins_.clear();
+    failure_ = std::move(failure);
+    return false;
+}
+
+namespace {
+
+// Each element tells what its file really holds: a sound whose rate changes on the way to MP3
+// (5512 Hz PCM becomes 11025 Hz MP3) has another sample count than its tag, and an MP3 tag may
+// count fewer samples than its frames hold.
+void takeFileFacts(SoundElement& element, const std::optional<SoundFileFacts>& facts) {
+    if (!facts)
+        return;
+    element.sampleRate = facts->sampleRate;
+    element.bitsPerSample = facts->bitsPerSample;
+    element.channels = facts->channels;
+    element.sampleCount = facts->sampleCount;
+}
+
+} // namespace
+
+bool SwfExtractor::transcodeElements(bool toMp3, SoundOutput& output, Progress& progress) {
+    std::int32_t nextNumber = 1;
+    for (SoundElement& element : elements_) {
+        if (!element.written || (element.isMp3 != 0) == toMp3)
+            continue;
+        std::string target;
+        int rate = 0;
+        const TranscodeOutcome outcome = transcodeToFreeName(
+            element.path, toMp3, [&] { return nextFreeSwfOutputName(basePath_, nextNumber, toMp3 ? ".mp3" : ".wav"); },
+            target, &rate, progress);
+        if (outcome == TranscodeOutcome::Done) {
+            platform::removeFile(element.path);
+            element.path = target;
+            element.isMp3 = toMp3 ? 1 : 0;
+            if (toMp3)
+                element.sampleRate = static_cast<std::uint32_t>(rate);
+            else
+                element.bitsPerSample = 16;
+            takeFileFacts(element, decodeSoundFileFacts(target));
+        } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
+            return false;
+        } else if (outcome == TranscodeOutcome::WriteFailed) {
+            output.noteStorage(ENOSPC);
+            return false;
+        } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
+            failure_ = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
+            return false;
+        }
+        // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
+    }
     return true;
 }
 
-bool SwfExtractor::parseMovieHeader() {
-    reader_.seek(kSwfHeaderSize);
-    const unsigned bits = reader_.readBits(5);
-    const std::int32_t xMin = reader_.readSignedBits(bits);
-    const std::int32_t xMax = reader_.readSignedBits(bits);
-    const std::int32_t yMin = reader_.readSignedBits(bits);
-    const std::int32_t yMax = reader_.readSignedBits(bits);
-    // Twips to pixels; 64-bit so that extreme 31-bit coordinates cannot overflow the difference.
-    movie_.width = static_cast<std::int32_t>((std::int64_t{xMax} - xMin) / 20);
-    movie_.height = static_cast<std::int32_t>((std::int64_t{yMax} - yMin) / 20);
-    reader_.alignToByte();
-    frameRateFixed_ = reader_.readU16();
-    movie_.frameRate = frameRateFixed_ >> 8;
-    movie_.frameCount = reader_.readU16();
-    if (reader_.overrun())
-        return fail(SwfLoadError::TruncatedMovieHeader);
-    firstTagOffset_ = static_cast<std::uint32_t>(reader_.position());
-    return true;
+void SwfExtractor::renameSingleSound() {
+    if (elements_.size() != 1 || !elements_.front().written)
+        return;
+    std::string& path = elements_.front().path;
+    constexpr std::string_view kFirstNumber = "_001";
+    constexpr std::size_t kExtensionLength = 4; // ".mp3", ".wav"
+    if (path.size() < kFirstNumber.size() + kExtensionLength ||
+        path.compare(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size(), kFirstNumber) != 0)
+        return;
+    std::string bare = path;
+    bare.erase(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size());
+    // Never replaces a file of that name, even one created a moment ago by someone else.
+    if (!platform::fileExists(bare) && platform::renameNoReplace(path, bare))
+        path = bare;
 }
 
 } // namespace tovarel

@@ -1,27 +1,18 @@
-// Turning the sound tags of a walked SWF image into output files, and the whole conversion of a movie.
-#include "audio/audio_library.h"
-#include "audio/sound_file_facts.h"
-#include "audio/transcode.h"
-#include "audio/wav_writer.h"
-#include "core/mp3_frame_header.h"
-#include "core/output_claim.h"
-#include "core/sound_format.h"
-#include "platform/file_system.h"
-#include "audio/adpcm_decoder.h"
-#include "swf/output_names.h"
-#include "swf/swf_extractor.h"
+// Turning the sound tags of a walked SWF image into sound files and the elements that tell of them.
+#include "swf/swf_sound_writer.h"
 
-#include <cerrno>
-#include <cstring>
+#include "audio/adpcm_decoder.h"
+#include "core/mp3_frame_header.h"
+#include "core/sound_format.h"
+#include "swf/output_names.h"
 
 namespace tovarel {
 namespace {
 
+constexpr std::uint32_t kStreamHeadSize = 4;       // playback byte, format byte, samples per block
 constexpr std::uint32_t kDefineSoundHeaderSize = 7; // sound id, format byte, sample count
 constexpr std::uint32_t kMp3SeekSize = 2;           // MP3 sound data starts with a seek value
 constexpr std::uint32_t kMp3BlockHeaderSize = 4;    // MP3 stream block: sample count, seek value
-constexpr const char* kLoadingSwf = "Loading SWF...";
-constexpr const char* kDecodingSwf = "Decoding SWF...";
 
 // MP3 frames know their rate and channels better than the tag: movies exist whose tag says
 // 11025 Hz over 16000 Hz frames, and MP3 has rates no SWF rate code can express.
@@ -51,7 +42,26 @@ void takeMp3Length(SoundElement& element, const Mp3FrameCounter& frames) {
         element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.samples(), UINT32_MAX));
 }
 
-bool SwfExtractor::claimSound(SoundElement& element, SoundFile& sound) {
+SwfSoundWriter::SwfSoundWriter(SoundOutput& output, std::string basePath)
+    : output_(output), basePath_(std::move(basePath)) {}
+
+SwfSoundWriter::~SwfSoundWriter() { closeStream(); }
+
+void SwfSoundWriter::enterSprite(std::uint16_t id) {
+    streamStack_.push_back(std::move(stream_));
+    resetStream();
+    stream_.timeline = id;
+}
+
+void SwfSoundWriter::leaveSprite() {
+    closeStream();
+    if (streamStack_.empty())
+        return;
+    stream_ = std::move(streamStack_.back());
+    streamStack_.pop_back();
+}
+
+bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound) {
     const auto nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, element.isMp3 ? ".mp3" : ".wav"); };
     const bool claimed = element.isMp3 ? output_.claim(nextName, sound)
                                        : output_.claimWav(nextName, sound, element.channels == 2, element.bitsPerSample,
@@ -60,22 +70,22 @@ bool SwfExtractor::claimSound(SoundElement& element, SoundFile& sound) {
     return claimed;
 }
 
-bool SwfExtractor::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
+bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
     // Decoded a piece at a time: a short movie may hold a sound that decodes to gigabytes.
     return AdpcmDecoder(stereo, sixteenBit).decode(body, frames, [&](const std::uint8_t* data, std::size_t size) {
         return output_.write(sound, data, size);
     });
 }
 
-void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
-    if (end - start < kDefineSoundHeaderSize)
+void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
+    if (tag.size() < kDefineSoundHeaderSize)
         return; // shorter than its fixed fields: skipped, nothing read past the tag
-    BitReader body(imageData_ + start, end - start);
+    BitReader body(tag.data(), tag.size());
     const std::uint16_t id = body.readU16();
     const SoundFormatByte format = SoundFormatByte::parse(body.readU8());
     const std::uint32_t declaredCount = body.readU32();
-    const std::uint8_t* data = imageData_ + start + kDefineSoundHeaderSize;
-    std::size_t size = end - start - kDefineSoundHeaderSize;
+    const std::uint8_t* data = tag.data() + kDefineSoundHeaderSize;
+    std::size_t size = tag.size() - kDefineSoundHeaderSize;
 
     SoundElement element;
     const DecodedLayout layout = decodedLayout(format);
@@ -145,9 +155,9 @@ void SwfExtractor::handleDefineSound(std::uint32_t start, std::uint32_t end) {
     appendElement(element, origin);
 }
 
-void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
-    const std::uint8_t* data = imageData_ + start;
-    std::size_t size = end - start;
+void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
+    const std::uint8_t* data = tag.data();
+    std::size_t size = tag.size();
     SoundElement& element = stream_.element;
     switch (stream_.format) {
     case SoundFormat::Mp3: {
@@ -194,127 +204,73 @@ void SwfExtractor::handleStreamBlock(std::uint32_t start, std::uint32_t end) {
     ++stream_.blocks;
 }
 
-bool SwfExtractor::abandon(Failure failure) {
-    for (const SoundElement& element : elements_) {
-        if (element.written)
-            platform::removeFile(element.path);
-    }
-    elements_.clear();
-    origins_.clear();
-    failure_ = std::move(failure);
-    return false;
-}
+void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
+    if (tag.size() < kStreamHeadSize)
+        return; // too short to hold a head: never read into the next tag
+    closeStream(); // a second head ends the first stream
+    BitReader body(tag.data(), tag.size());
+    body.skip(1); // the playback format
+    const SoundFormatByte stored = SoundFormatByte::parse(body.readU8());
+    const SoundFormat format = stored.format;
+    stream_.format = format;
+    stream_.samplesPerBlock = body.readU16();
+    stream_.headSeen = true;
 
-namespace {
+    SoundElement& element = stream_.element;
+    const DecodedLayout layout = decodedLayout(stored);
+    element.sampleCount = 0;
+    element.sampleRate = layout.sampleRate;
+    element.bitsPerSample = layout.bitsPerSample;
+    element.channels = static_cast<std::int16_t>(layout.channels);
+    element.isMp3 = format == SoundFormat::Mp3 ? 1 : 0;
 
-// Each element tells what its file really holds: a sound whose rate changes on the way to MP3
-// (5512 Hz PCM becomes 11025 Hz MP3) has another sample count than its tag, and an MP3 tag may
-// count fewer samples than its frames hold.
-void takeFileFacts(SoundElement& element, const std::optional<SoundFileFacts>& facts) {
-    if (!facts)
+    if (!isSwfSoundFormatHandled(format)) {
+        // The number is used up although no file is made; a listing names no files.
+        element.path = output_.nameOnly([this] { return nextFreeSwfOutputName(basePath_, nextNumber_, ".wav"); });
         return;
-    element.sampleRate = facts->sampleRate;
-    element.bitsPerSample = facts->bitsPerSample;
-    element.channels = facts->channels;
-    element.sampleCount = facts->sampleCount;
+    }
+    if (!claimSound(element, stream_.sound))
+        return;
+    if (isNellymoser(format) && output_.keeps())
+        stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.sound.file);
+    stream_.open = 1;
 }
 
-} // namespace
-
-bool SwfExtractor::transcodeElements(bool toMp3, Progress& progress) {
-    nextNumber_ = 1;
-    for (SoundElement& element : elements_) {
-        if (!element.written || (element.isMp3 != 0) == toMp3)
-            continue;
-        std::string target;
-        int rate = 0;
-        const TranscodeOutcome outcome = transcodeToFreeName(
-            element.path, toMp3, [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, toMp3 ? ".mp3" : ".wav"); },
-            target, &rate, progress);
-        if (outcome == TranscodeOutcome::Done) {
-            platform::removeFile(element.path);
-            element.path = target;
-            element.isMp3 = toMp3 ? 1 : 0;
-            if (toMp3)
-                element.sampleRate = static_cast<std::uint32_t>(rate);
-            else
-                element.bitsPerSample = 16;
-            takeFileFacts(element, decodeSoundFileFacts(target));
-        } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
-            return false;
-        } else if (outcome == TranscodeOutcome::WriteFailed) {
-            output_.noteStorage(ENOSPC);
-            return false;
-        } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
-            failure_ = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
-            return false;
+void SwfSoundWriter::closeStream() {
+    if (!stream_.headSeen) {
+        resetStream();
+        return;
+    }
+    SoundElement element = stream_.element;
+    if (stream_.format == SoundFormat::Mp3)
+        takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
+    const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks};
+    if (stream_.open) {
+        bool written = !stream_.decoder || stream_.decoder->flush();
+        stream_.decoder.reset();
+        written = output_.finish(stream_.sound) && written;
+        if (written && element.sampleCount > 0) {
+            element.written = 1;
+            appendElement(element, origin);
+        } else {
+            output_.discard(stream_.sound); // a head without blocks, or a write that failed
         }
-        // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
+    } else if (element.sampleCount > 0) {
+        element.written = 0; // counted, but no file could be made
+        appendElement(element, origin);
     }
-    return true;
+    resetStream();
 }
 
-void SwfExtractor::renameSingleSound() {
-    if (elements_.size() != 1 || !elements_.front().written)
-        return;
-    std::string& path = elements_.front().path;
-    constexpr std::string_view kFirstNumber = "_001";
-    constexpr std::size_t kExtensionLength = 4; // ".mp3", ".wav"
-    if (path.size() < kFirstNumber.size() + kExtensionLength ||
-        path.compare(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size(), kFirstNumber) != 0)
-        return;
-    std::string bare = path;
-    bare.erase(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size());
-    // Never replaces a file of that name, even one created a moment ago by someone else.
-    if (!platform::fileExists(bare) && platform::renameNoReplace(path, bare))
-        path = bare;
+void SwfSoundWriter::resetStream() {
+    const std::uint16_t timeline = stream_.timeline;
+    stream_ = StreamState{};
+    stream_.timeline = timeline;
 }
 
-bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
-    reset();
-    progress.resetPhase();
-    progress.setStatus(kLoadingSwf);
-    progress.pump();
-    if (!load(path, false)) {
-        if (!failure_)
-            failure_ = swfLoadFailure(error_, systemError_);
-        return false;
-    }
-    nextNumber_ = 1;
-    progress.beginPhase(imageLength_, kDecodingSwf);
-    progress.pump();
-
-    walk(false, imageLength_, progress);
-    closeStream();
-    if (mapping_.changed())
-        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
-    const bool transcoded = !progress.cancelled() && !output_.storage().failed && transcodeElements(toMp3, progress);
-    if (progress.cancelled())
-        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
-    if (output_.storage().failed)
-        return abandon(failureOf(FailureKind::WriteFailed, "cannot write the sounds", output_.storage().error));
-    if (!transcoded)
-        return abandon(failure_); // the decoding library could not be started
-    renameSingleSound();
-    return true;
-}
-
-bool SwfExtractor::catalogue(const std::string& path, Progress& progress) {
-    reset();
-    if (!loadImage(path)) {
-        failure_ = swfLoadFailure(error_, systemError_);
-        return false;
-    }
-    output_ = SoundOutput::listing();
-    nextNumber_ = 1;
-    walk(false, imageLength_, progress);
-    closeStream();
-    output_ = SoundOutput();
-    if (mapping_.changed())
-        return abandon(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
-    if (progress.cancelled())
-        return abandon(failureOf(FailureKind::Cancelled, "cancelled"));
-    return true;
+void SwfSoundWriter::appendElement(const SoundElement& element, const SwfSoundOrigin& origin) {
+    elements_.push_back(element);
+    origins_.push_back(origin);
 }
 
 } // namespace tovarel

@@ -1,0 +1,57 @@
+// Turning the sound tags of an SWF walk into sound files: every event sound one file, the stream
+// of each timeline one file; MP3 and PCM copied as stored, ADPCM and Nellymoser decoded.
+#pragma once
+
+#include "audio/sound_output.h"
+#include "core/sound_element.h"
+#include "swf/stream_state.h"
+#include "swf/swf_tag_walker.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace tovarel {
+
+class SwfSoundWriter final : public SwfSoundTagHandler {
+public:
+    // Names the files `basePath`_001.mp3, _002.wav, ... in the order the sounds are met, and
+    // writes them through `output` (a listing's output names and writes nothing).
+    SwfSoundWriter(SoundOutput& output, std::string basePath);
+    ~SwfSoundWriter() override;
+    SwfSoundWriter(const SwfSoundWriter&) = delete;
+    SwfSoundWriter& operator=(const SwfSoundWriter&) = delete;
+
+    void defineSound(std::span<const std::uint8_t> tag) override;
+    void streamHead(std::span<const std::uint8_t> tag) override;
+    void streamBlock(std::span<const std::uint8_t> tag) override;
+    void enterSprite(std::uint16_t id) override;
+    void leaveSprite() override;
+    // A disk that refuses to write ends the walk.
+    bool stopped() const override { return output_.storage().failed; }
+
+    // Finishes the stream of the timeline being walked (the main one, once the walk is done).
+    void closeStream();
+    // The sounds in the order they were met, and where each came from.
+    std::vector<SoundElement>& elements() { return elements_; }
+    std::vector<SwfSoundOrigin>& origins() { return origins_; }
+
+private:
+    // Claims the file of a sound (MP3 or WAV, by the element) under the next free number and
+    // names the element after it.
+    bool claimSound(SoundElement& element, SoundFile& sound);
+    bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
+    void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
+    void resetStream();
+
+    SoundOutput& output_;
+    std::string basePath_;
+    std::int32_t nextNumber_ = 1;
+    StreamState stream_;                   // the stream of the timeline being walked
+    std::vector<StreamState> streamStack_; // enclosing timelines' streams, newest last
+    std::vector<SoundElement> elements_;
+    std::vector<SwfSoundOrigin> origins_;
+};
+
+} // namespace tovarel
