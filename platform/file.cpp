@@ -1,6 +1,7 @@
 // An owned file handle over POSIX descriptors.
 #include "platform/file.h"
 
+#include "platform/read_failure_seam.h"
 #include "platform/write_failure_seam.h"
 
 #include <cerrno>
@@ -63,7 +64,12 @@ std::optional<std::size_t> File::read(void* data, std::size_t size) {
     auto* out = static_cast<std::uint8_t*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd_, out + done, size - done);
+        const std::size_t allowed = readFailureSeamAllowance(size - done);
+        if (allowed == 0) {
+            error_ = EIO;
+            return std::nullopt;
+        }
+        const ssize_t n = ::read(fd_, out + done, allowed);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -72,6 +78,7 @@ std::optional<std::size_t> File::read(void* data, std::size_t size) {
         }
         if (n == 0)
             break;
+        readFailureSeamConsume(static_cast<std::size_t>(n));
         done += static_cast<std::size_t>(n);
     }
     return done;

@@ -1,5 +1,6 @@
-// The owned file handle: creation modes, buffered writes, short writes, seeking.
+// The owned file handle: creation modes, buffered writes, short writes, failing reads, seeking.
 #include "platform/file.h"
+#include "platform/read_failure_seam.h"
 #include "platform/write_failure_seam.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
@@ -130,6 +131,38 @@ TEST(FileTest, ShortWritesAreReportedAndStick) {
         EXPECT_EQ(allAccepted && closed, fits) << limit;
         EXPECT_EQ(file.writeFailed(), !fits) << limit;
         EXPECT_LE(readFile(path).size(), limit) << limit;
+    }
+}
+
+// A disk that fails while a file is read: the reads that would pass the allowance fail with an
+// I/O error and deliver nothing, never a short count that would pass for the end of the file.
+TEST(FileTest, FailingReadsReportAnIoErrorNotTheEnd) {
+    TempFolder folder;
+    const std::string path = folder.file("in.bin");
+    ASSERT_TRUE(writeFile(path, counting(100'000)));
+    const struct {
+        std::uint64_t allowance;
+        int wholeReads; // of 30000 bytes, before the first failure
+    } cases[] = {{0, 0}, {10, 0}, {30'000, 1}, {65'536, 2}, {100'000, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allowance);
+        File file = File::openRead(path);
+        ASSERT_TRUE(file);
+        failReadsAfter(c.allowance);
+        Bytes buffer(30'000);
+        int wholeReads = 0;
+        std::optional<std::size_t> count;
+        while ((count = file.read(buffer.data(), buffer.size())) && *count == buffer.size())
+            ++wholeReads;
+        const int error = file.error();
+        const bool failsStill = !file.read(buffer.data(), 1).has_value();
+        stopFailingReads();
+        EXPECT_EQ(wholeReads, c.wholeReads);
+        EXPECT_FALSE(count.has_value()) << "the last 10000 bytes are never delivered as the end of the file";
+        EXPECT_EQ(error, EIO);
+        EXPECT_TRUE(failsStill);
+        ASSERT_TRUE(file.seek(0));
+        EXPECT_EQ(file.read(buffer.data(), buffer.size()), buffer.size()) << "reads work again once the disk does";
     }
 }
 
