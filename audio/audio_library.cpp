@@ -2,12 +2,16 @@
 #include "audio/audio_library.h"
 
 #include "audio/ffmpeg_module.h"
+#include "platform/file.h"
 #include "platform/user_folders.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tovarel {
@@ -35,6 +39,37 @@ std::vector<std::string> moduleCandidates() {
     }
     return candidates;
 }
+
+// The module's way to the files it decodes: platform::File, opened for reading.
+platform::File& fileOf(void* file) { return *static_cast<platform::File*>(file); }
+
+std::int64_t failureOf(const platform::File& file) { return -std::int64_t{file.error() != 0 ? file.error() : EIO}; }
+
+void* openModuleFile(const char* path) {
+    platform::File file = platform::File::openRead(path);
+    if (!file)
+        return nullptr;
+    file.adviseSequential(); // decoding reads the whole file front to back, twice
+    return new (std::nothrow) platform::File(std::move(file));
+}
+
+std::int64_t readModuleFile(void* file, void* data, std::size_t size) {
+    const auto count = fileOf(file).read(data, size);
+    return count ? static_cast<std::int64_t>(*count) : failureOf(fileOf(file));
+}
+
+int seekModuleFile(void* file, std::uint64_t offset) {
+    return fileOf(file).seek(offset) ? 0 : static_cast<int>(failureOf(fileOf(file)));
+}
+
+std::int64_t moduleFileSize(void* file) {
+    const auto size = fileOf(file).size();
+    return size ? static_cast<std::int64_t>(*size) : failureOf(fileOf(file));
+}
+
+void closeModuleFile(void* file) { delete static_cast<platform::File*>(file); }
+
+constexpr ModuleFiles kModuleFiles = {openModuleFile, readModuleFile, seekModuleFile, moduleFileSize, closeModuleFile};
 
 // The module stays loaded until the process ends: the sources it made may live that long.
 const FfmpegModule* loadModule() {
@@ -75,7 +110,7 @@ bool aacDecoderAvailable() {
 std::unique_ptr<AudioSource> createAudioSource() {
     if (startAudioLibrary() != AudioLibraryStart::Ready)
         return nullptr;
-    return std::unique_ptr<AudioSource>(library().module->createSource());
+    return std::unique_ptr<AudioSource>(library().module->createSource(&kModuleFiles));
 }
 
 } // namespace tovarel

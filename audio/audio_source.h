@@ -19,7 +19,8 @@ public:
     // on an open source closes the old stream first.
     virtual int open(const std::string& path, int reserved) = 0;
     // Delivers up to 1152 samples per channel into `left` (and `right` for stereo output), each
-    // sample of getBitsPerSample() bits; returns the count per channel, 0 at the end or on error.
+    // sample of getBitsPerSample() bits; returns the count per channel, 0 at the end or on error
+    // (failed() tells which).
     virtual int read(void* left, void* right) = 0;
 
     // Decoded length of the whole stream in bytes (all source channels).
@@ -49,9 +50,13 @@ public:
         second = pairSecond_;
     }
     virtual double getReal() const { return realValue_; }
+    // True when the last open or read stopped at a failure (the file could not be read to its
+    // end, the decoder broke down) rather than at the end of the stream: what was delivered is
+    // not the whole sound. Each open starts afresh.
+    virtual bool failed() const { return failed_; }
 
 protected:
-    // Every number 0, code 4.
+    // Every number 0, code 4, not failed.
     void resetProperties() {
         length_ = position_ = 0;
         durationSeconds_ = sampleRate_ = sourceChannels_ = outputChannels_ = 0;
@@ -59,6 +64,7 @@ protected:
         code_ = 4;
         pairFirst_ = pairSecond_ = 0;
         realValue_ = 0.0;
+        failed_ = false;
     }
 
     std::uint64_t length_ = 0;
@@ -74,6 +80,7 @@ protected:
     std::int32_t pairFirst_ = 0;
     std::int32_t pairSecond_ = 0;
     double realValue_ = 0.0;
+    bool failed_ = false;
 };
 
 // Kilobits per second of a file: its size over its duration, rounded to the nearest whole number;

@@ -33,7 +33,7 @@ AudioLibraryStart start() {
 
 bool aacDecoderAvailable() { return avcodec_find_decoder(AV_CODEC_ID_AAC) != nullptr; }
 
-AudioSource* createSource() { return new FfmpegAudioSource(); }
+AudioSource* createSource(const ModuleFiles* files) { return files ? new FfmpegAudioSource(*files) : nullptr; }
 
 constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start, aacDecoderAvailable, createSource};
 

@@ -5,19 +5,38 @@
 #include "audio/audio_library.h"
 #include "audio/audio_source.h"
 
+#include <cstddef>
+#include <cstdint>
+
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 1;
+inline constexpr int kFfmpegModuleVersion = 2;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
+
+// The engine's file layer as the module reads through it: every byte FFmpeg decodes comes
+// through platform::File, like every other read of the program.
+struct ModuleFiles {
+    // A file opened for reading, or null.
+    void* (*open)(const char* path);
+    // Up to `size` bytes into `data`: the count read (less than `size` only at the end of the
+    // file, 0 there), or -errno on a read error.
+    std::int64_t (*read)(void* file, void* data, std::size_t size);
+    // Moves to `offset` from the start: 0, or -errno.
+    int (*seek)(void* file, std::uint64_t offset);
+    // The file's size in bytes, or -errno.
+    std::int64_t (*size)(void* file);
+    void (*close)(void* file);
+};
 
 // What the module offers, looked up by the name kFfmpegModuleEntry.
 struct FfmpegModule {
     int version; // kFfmpegModuleVersion of the module's build
     AudioLibraryStart (*start)();
     bool (*aacDecoderAvailable)();
-    AudioSource* (*createSource)(); // a new FFmpeg-backed source; the caller owns it
+    // A new FFmpeg-backed source reading through `files` (which must outlive it); the caller owns it.
+    AudioSource* (*createSource)(const ModuleFiles* files);
 };
 
 } // namespace tovarel

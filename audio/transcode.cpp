@@ -41,8 +41,8 @@ TranscodeOutcome creationFailure(int error) {
 }
 
 // Pulls 16-bit blocks from an open source, widening 8-bit samples, and hands each to `consume`
-// until the source ends (Done), `consume` fails (its outcome) or the user cancels. Progress
-// follows the source's position.
+// until the source ends (Done) or fails (ReadFailed), `consume` fails (its outcome) or the user
+// cancels. Progress follows the source's position.
 TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
                             const std::function<TranscodeOutcome(const std::int16_t*, const std::int16_t*, std::size_t)>& consume) {
     const bool eightBit = source.getBitsPerSample() == 8;
@@ -58,6 +58,8 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
     while (!progress.cancelled()) {
         const int count = eightBit ? source.read(rawLeft.data(), rawRight.data()) : source.read(left.data(), right.data());
         if (count <= 0) {
+            if (source.failed())
+                return TranscodeOutcome::ReadFailed;
             report(progress, source.getLength());
             return TranscodeOutcome::Done;
         }
@@ -82,8 +84,8 @@ OpenedSource openSource(const std::string& sourcePath) {
     if (!opened.source) {
         opened.failure = TranscodeOutcome::LibraryUnavailable;
     } else if (!opened.source->open(sourcePath, 0)) {
+        opened.failure = opened.source->failed() ? TranscodeOutcome::ReadFailed : TranscodeOutcome::SourceUnreadable;
         opened.source.reset();
-        opened.failure = TranscodeOutcome::SourceUnreadable;
     }
     return opened;
 }

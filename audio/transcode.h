@@ -28,6 +28,7 @@ enum class TranscodeOutcome {
     Done,
     LibraryUnavailable, // the decoding library cannot be started
     SourceUnreadable, // the source does not open as audio
+    ReadFailed,       // the source could not be read to its end (an I/O error, damage decoding cannot pass)
     TargetNotCreated, // the target name could not be created (taken, or the folder refuses)
     EncoderFailed,    // the encoder rejected its parameters or the data
     WriteFailed,      // the disk refused bytes of the target (full disk, I/O error)
@@ -35,8 +36,8 @@ enum class TranscodeOutcome {
 };
 
 // Converts `sourcePath` to the new file `targetPath` (never replacing an existing file). Done only
-// when the whole source was consumed and every byte written. `outSampleRate`, when given, receives
-// the rate of the produced MP3 stream.
+// when the whole source was read, up to its end, and every byte written. `outSampleRate`, when
+// given, receives the rate of the produced MP3 stream.
 TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
                                 Progress& progress);
 TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);

@@ -3,6 +3,7 @@
 #include "audio/transcode.h"
 #include "core/mp3_frame_header.h"
 #include "platform/file_system.h"
+#include "platform/read_failure_seam.h"
 #include "platform/write_failure_seam.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/mp3_frames.h"
@@ -143,6 +144,60 @@ TEST_F(PipelineTest, WriteFailuresFailTheConversionAndRemoveTheTarget) {
         EXPECT_FALSE(platform::fileExists(folder.file("full.mp3")));
         EXPECT_FALSE(platform::fileExists(folder.file("full.wav")));
     }
+}
+
+// Makes every file read fail after `allowance` more bytes from the moment the conversion begins:
+// its source is open (its length counted over the whole file) and nothing is decoded yet.
+class FailReadsOnceConverting final : public Progress {
+public:
+    explicit FailReadsOnceConverting(std::uint64_t allowance) : allowance_(allowance) {}
+    void setStatus(std::string_view) override {}
+    void resetPhase() override {}
+    void beginPhase(std::uint64_t, std::string_view) override { platform::failReadsAfter(allowance_); }
+    void setPhasePosition(std::uint64_t) override {}
+    bool cancelled() const override { return false; }
+    void pump() override {}
+
+private:
+    std::uint64_t allowance_;
+};
+
+// A disk that fails while the source is read fails the conversion, whether it fails as the source
+// opens or halfway through decoding: a cut sound never passes for the whole one, no target is
+// left, and the source stays as it was. Once the disk works, the same file converts.
+TEST_F(PipelineTest, ReadFailuresFailTheConversionAndKeepTheSource) {
+    const std::string source = wav("long.wav", 44100, 2, 3.0);
+    const testing::Bytes original = testing::readFile(source);
+    const auto convert = [&](bool toMp3, const std::string& target, Progress& progress) {
+        return toMp3 ? transcodeToMp3(source, target, nullptr, progress) : transcodeToWav(source, target, progress);
+    };
+    const struct {
+        bool atOpen;             // the disk fails from the start, else once the conversion begins
+        std::uint64_t allowance; // bytes read before every read fails
+    } failures[] = {{true, 0}, {true, original.size() / 2}, {false, 0}, {false, original.size() / 2}};
+    for (const bool toMp3 : {true, false}) {
+        const std::string target = folder.file(toMp3 ? "out.mp3" : "out.wav");
+        for (const auto& f : failures) {
+            SCOPED_TRACE(std::string(toMp3 ? "MP3" : "WAV") + (f.atOpen ? " from the start, " : " once converting, ") +
+                         std::to_string(f.allowance));
+            testing::NullProgressForTests quiet;
+            FailReadsOnceConverting failing(f.allowance);
+            if (f.atOpen)
+                platform::failReadsAfter(f.allowance);
+            const TranscodeOutcome outcome = convert(toMp3, target, f.atOpen ? static_cast<Progress&>(quiet) : failing);
+            platform::stopFailingReads();
+            EXPECT_EQ(outcome, TranscodeOutcome::ReadFailed);
+            EXPECT_FALSE(platform::fileExists(target)) << "no partial output";
+            EXPECT_TRUE(testing::readFile(source) == original) << "the source stays";
+        }
+        RecordingProgress progress;
+        ASSERT_EQ(convert(toMp3, target, progress), TranscodeOutcome::Done);
+        EXPECT_EQ(progress.positions.back(), progress.totals.front());
+    }
+    const auto decoded = createAudioSource();
+    ASSERT_EQ(decoded->open(source, 0), 1);
+    EXPECT_EQ(testing::readFile(folder.file("out.wav")).size(), 44 + decoded->getLength())
+        << "the clean file converts whole";
 }
 
 TEST_F(PipelineTest, UnreadableSourcesAndTakenTargets) {
