@@ -36,7 +36,9 @@ void report(Progress& progress, std::uint64_t position) {
     progress.pump();
 }
 
-TranscodeOutcome creationFailure(int error) {
+TranscodeOutcome creationFailure(int error, int* systemError) {
+    if (systemError)
+        *systemError = error;
     return platform::isStorageError(error) ? TranscodeOutcome::WriteFailed : TranscodeOutcome::TargetNotCreated;
 }
 
@@ -91,13 +93,14 @@ OpenedSource openSource(const std::string& sourcePath) {
 }
 
 // Encodes an open, unread source into a new MP3 file; a failure removes the file.
-TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, int* outSampleRate, Progress& progress) {
+TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, int* outSampleRate, Progress& progress,
+                           int* systemError = nullptr) {
     progress.beginPhase(source.getLength(), kConvertingToMp3);
     progress.pump();
 
     Mp3EncoderSink sink;
     if (!sink.open(targetPath))
-        return creationFailure(sink.error());
+        return creationFailure(sink.error(), systemError);
     const int channels = source.getOutputChannels();
     const Mp3Settings settings = mp3SettingsFor(source.getSampleRate(), channels);
     sink.setChannels(channels);
@@ -120,6 +123,8 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
     if (!sink.close() && outcome == TranscodeOutcome::Done)
         outcome = TranscodeOutcome::WriteFailed;
     if (outcome != TranscodeOutcome::Done) {
+        if (outcome == TranscodeOutcome::WriteFailed && systemError)
+            *systemError = sink.error();
         platform::removeFile(targetPath);
         return outcome;
     }
@@ -129,20 +134,23 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
 }
 
 // Writes an open, unread source into a new 16-bit WAV file; a failure removes the file.
-TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, Progress& progress) {
+TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, Progress& progress,
+                           int* systemError = nullptr) {
     progress.beginPhase(source.getLength(), kConvertingToWav);
     progress.pump();
 
     WavWriter writer;
     const bool stereo = source.getOutputChannels() == 2;
     if (!writer.open(targetPath, stereo, 16, static_cast<std::uint32_t>(source.getSampleRate())))
-        return creationFailure(writer.error());
+        return creationFailure(writer.error(), systemError);
     TranscodeOutcome outcome =
         pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
             return writer.write(left, right, count) ? TranscodeOutcome::Done : TranscodeOutcome::WriteFailed;
         });
     if (!writer.close() && outcome == TranscodeOutcome::Done)
         outcome = TranscodeOutcome::WriteFailed;
+    if (outcome == TranscodeOutcome::WriteFailed && systemError)
+        *systemError = writer.error();
     if (outcome != TranscodeOutcome::Done)
         platform::removeFile(targetPath);
     return outcome;
@@ -171,8 +179,8 @@ TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string
 }
 
 TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
-                                     const std::function<std::string()>& nextName, std::string& target,
-                                     int* outSampleRate, Progress& progress) {
+                                     const std::function<std::string()>& nextName, TranscodeReport& report,
+                                     Progress& progress) {
     // The source is opened once (opening counts its length, a walk over the whole file); a name
     // taken meanwhile only costs another name, since nothing was read before the target existed.
     const OpenedSource opened = openSource(sourcePath);
@@ -180,10 +188,11 @@ TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
         return opened.failure;
     TranscodeOutcome outcome = TranscodeOutcome::TargetNotCreated;
     for (int attempt = 0; attempt < kOutputClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
-        target = nextName();
-        outcome = toMp3 ? encodeMp3(*opened.source, target, outSampleRate, progress)
-                        : encodeWav(*opened.source, target, progress);
-        if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(target))
+        report.target = nextName();
+        report.systemError = 0;
+        outcome = toMp3 ? encodeMp3(*opened.source, report.target, &report.sampleRate, progress, &report.systemError)
+                        : encodeWav(*opened.source, report.target, progress, &report.systemError);
+        if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(report.target))
             break; // the folder refuses new files: another name cannot help
     }
     return outcome;

@@ -42,11 +42,18 @@ TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string
                                 Progress& progress);
 TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);
 
+// What a conversion under a free name produced, or what the system said when it failed.
+struct TranscodeReport {
+    std::string target;  // the name used
+    int sampleRate = 0;  // of the produced MP3 stream
+    int systemError = 0; // errno of a failed creation or write, when the system gave one
+};
+
 // Converts to MP3 (`toMp3`) or WAV under the first free name `nextName` gives; when another
-// program takes that name first, the next one is tried. `target` receives the name used.
+// program takes that name first, the next one is tried.
 TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
-                                     const std::function<std::string()>& nextName, std::string& target,
-                                     int* outSampleRate, Progress& progress);
+                                     const std::function<std::string()>& nextName, TranscodeReport& report,
+                                     Progress& progress);
 
 // The same, answering only whether the conversion succeeded.
 inline bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,

@@ -285,20 +285,24 @@ bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
     const bool needed = toMp3 ? outputKind_ != FlvOutputKind::Mp3 : outputKind_ != FlvOutputKind::Wav;
     if (!needed)
         return true;
-    std::string target;
+    TranscodeReport report;
     const TranscodeOutcome outcome = transcodeToFreeName(
-        outputPath_, toMp3, [&] { return firstFreeFlvOutputName(basePath_, toMp3 ? ".mp3" : ".wav"); }, target, nullptr,
-        progress);
+        outputPath_, toMp3, [&] { return firstFreeFlvOutputName(basePath_, toMp3 ? ".mp3" : ".wav"); }, report, progress);
     platform::removeFile(outputPath_); // the intermediate file goes in every case
     outputPath_.clear();
     switch (outcome) {
     case TranscodeOutcome::Done: break;
     case TranscodeOutcome::Cancelled: return fail(FailureKind::Cancelled, "cancelled");
     case TranscodeOutcome::LibraryUnavailable: return fail(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
-    case TranscodeOutcome::WriteFailed: return fail(FailureKind::WriteFailed, "cannot write the sound: no space left or an I/O error");
+    case TranscodeOutcome::WriteFailed:
+        return fail(FailureKind::WriteFailed, "cannot write the sound", report.systemError != 0 ? report.systemError : EIO);
+    case TranscodeOutcome::TargetNotCreated:
+        return fail(FailureKind::CannotCreateOutput, "cannot create the output file", report.systemError);
+    case TranscodeOutcome::ReadFailed:
+        return fail(FailureKind::DecodingFailed, "the audio could not be converted: it could not be read to its end");
     default: return fail(FailureKind::DecodingFailed, "the audio could not be converted");
     }
-    outputPath_ = target;
+    outputPath_ = report.target;
     outputKind_ = toMp3 ? FlvOutputKind::Mp3 : FlvOutputKind::Wav;
     return readBack();
 }

@@ -141,24 +141,22 @@ bool SwfExtractor::transcodeElements(bool toMp3, SoundOutput& output, Progress& 
     for (SoundElement& element : elements_) {
         if (!element.written || (element.isMp3 != 0) == toMp3)
             continue;
-        std::string target;
-        int rate = 0;
+        TranscodeReport report;
         const TranscodeOutcome outcome = transcodeToFreeName(
             element.path, toMp3, [&] { return nextFreeSwfOutputName(basePath_, nextNumber, toMp3 ? ".mp3" : ".wav"); },
-            target, &rate, progress);
+            report, progress);
         if (outcome == TranscodeOutcome::Done) {
             platform::removeFile(element.path);
-            element.path = target;
+            element.path = report.target;
             element.isMp3 = toMp3 ? 1 : 0;
+            element.bitsPerSample = 16; // what both targets hold; the file's own facts follow
             if (toMp3)
-                element.sampleRate = static_cast<std::uint32_t>(rate);
-            else
-                element.bitsPerSample = 16;
-            takeFileFacts(element, decodeSoundFileFacts(target));
+                element.sampleRate = static_cast<std::uint32_t>(report.sampleRate);
+            takeFileFacts(element, decodeSoundFileFacts(report.target));
         } else if (outcome == TranscodeOutcome::Cancelled || progress.cancelled()) {
             return false;
         } else if (outcome == TranscodeOutcome::WriteFailed) {
-            output.noteStorage(ENOSPC);
+            output.noteStorage(report.systemError); // no errno: an I/O error
             return false;
         } else if (outcome == TranscodeOutcome::LibraryUnavailable) {
             failure_ = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));

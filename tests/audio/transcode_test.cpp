@@ -11,6 +11,7 @@
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
 
+#include <cerrno>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -227,15 +228,32 @@ TEST_F(PipelineTest, ANameTakenFirstIsPassedOver) {
         ASSERT_TRUE(testing::writeFile(taken, {7}));
         std::vector<std::string> names = {taken, free};
         std::size_t asked = 0;
-        std::string target;
+        TranscodeReport report;
         testing::NullProgressForTests progress;
-        EXPECT_EQ(transcodeToFreeName(source, toMp3, [&] { return names.at(asked++); }, target, nullptr, progress),
+        EXPECT_EQ(transcodeToFreeName(source, toMp3, [&] { return names.at(asked++); }, report, progress),
                   TranscodeOutcome::Done);
-        EXPECT_EQ(target, free);
+        EXPECT_EQ(report.target, free);
         EXPECT_EQ(testing::readFile(taken), testing::Bytes{7});
         const std::string direct = folder.file("direct" + extension);
         ASSERT_TRUE(toMp3 ? convertToMp3(source, direct, nullptr, progress) : convertToWav(source, direct, progress));
         EXPECT_EQ(testing::readFile(free), testing::readFile(direct)) << "nothing lost to the first try";
+    }
+}
+
+// A disk that refuses bytes is reported with the system's own reason, for the message to name.
+TEST_F(PipelineTest, AFullDiskIsReportedWithItsReason) {
+    const std::string source = wav("long.wav", 22050, 2, 2.0);
+    for (const bool toMp3 : {true, false}) {
+        SCOPED_TRACE(toMp3);
+        const std::string target = folder.file(std::string("full") + (toMp3 ? ".mp3" : ".wav"));
+        TranscodeReport report;
+        testing::NullProgressForTests progress;
+        platform::failWritesAfter(4096);
+        const TranscodeOutcome outcome = transcodeToFreeName(source, toMp3, [&] { return target; }, report, progress);
+        platform::stopFailingWrites();
+        EXPECT_EQ(outcome, TranscodeOutcome::WriteFailed);
+        EXPECT_EQ(report.systemError, ENOSPC);
+        EXPECT_FALSE(platform::fileExists(target));
     }
 }
 

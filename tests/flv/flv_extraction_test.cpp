@@ -236,7 +236,9 @@ TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
             const bool ok = clip.extract(path, toMp3, progress);
             platform::stopFailingWrites();
             EXPECT_FALSE(ok) << room;
-            EXPECT_NE(clip.failureText().find("cannot write"), std::string::npos) << room << ": " << clip.failureText();
+            // The system's reason, also when the disk fills during the conversion (not a guess).
+            EXPECT_EQ(clip.failureText(), "cannot write the sound: No space left on device") << room;
+            EXPECT_EQ(clip.failure().kind, FailureKind::WriteFailed) << room;
             EXPECT_EQ(outputs(), std::vector<std::string>{}) << room;
         }
     }
