@@ -19,6 +19,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev valgrind locales
   # reference tools for fixtures and side-by-side benchmarks
   ffmpeg lame hyperfine
+  # GNU time, which the peak-memory benchmark reads
+  time
 )
 
 # The tests check that numbers read the same in a comma-decimal locale.
