@@ -262,7 +262,7 @@ bool FlvExtractor::finishOutput() {
     if (!sound_.file.isOpen())
         return !output_.storage().failed;
     if (nellymoser_ && !nellymoser_->flush())
-        output_.noteStorage(0); // the decoder's own write failed; the message says I/O error
+        output_.noteStorage(sound_.file.error()); // the decoder wrote to the file itself
     nellymoser_.reset();
     output_.finish(sound_);
     return !output_.storage().failed;

@@ -20,6 +20,7 @@ struct Guarded {
 constexpr int kSlots = 64;
 std::array<Guarded, kSlots> guarded;
 struct sigaction previousAction {};
+std::atomic<bool> mappingsRefused{false};
 
 void onBusError(int signal, siginfo_t* info, void* context) {
     const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -82,7 +83,7 @@ FileMapping::~FileMapping() { reset(); }
 
 bool FileMapping::map(const File& file, std::uint64_t offset, std::size_t size, bool populate) {
     reset();
-    if (!file.isOpen() || size == 0 || offset % pageSize() != 0)
+    if (!file.isOpen() || size == 0 || offset % pageSize() != 0 || mappingsRefused.load(std::memory_order_relaxed))
         return false;
     installHandler();
     void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | (populate ? MAP_POPULATE : 0), file.descriptor(),
@@ -116,5 +117,7 @@ void FileMapping::reset() noexcept {
     data_ = nullptr;
     size_ = 0;
 }
+
+void refuseMappingsForTesting(bool refuse) { mappingsRefused.store(refuse, std::memory_order_relaxed); }
 
 } // namespace tovarel::platform

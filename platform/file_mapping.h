@@ -41,4 +41,8 @@ private:
     int slot_ = -1; // where the fault handler finds this mapping
 };
 
+// For tests: while set, every map() fails, as on a file system that cannot map files, so that
+// the callers' reading path is taken.
+void refuseMappingsForTesting(bool refuse);
+
 } // namespace tovarel::platform

@@ -3,6 +3,7 @@
 #include "audio/audio_library.h"
 #include "flv/adts_header.h"
 #include "flv/flv_extractor.h"
+#include "platform/file_mapping.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
@@ -211,6 +212,33 @@ TEST_F(FlvExtractionTest, HostileOffsetsAndSizes) {
     ASSERT_TRUE(writeFile(folder.file("short.flv"), {'F', 'L', 'V', 1}));
     EXPECT_FALSE(clip.extract(folder.file("short.flv"), true, progress));
     EXPECT_EQ(clip.failureText(), "not an FLV file: the file is shorter than the 9-byte FLV header");
+}
+
+// A clip larger than the windows it is read through, with tags of many sizes lying across their
+// edges, gives the same track whether it is mapped a window at a time or read.
+TEST_F(FlvExtractionTest, TagsAcrossWindowEdgesMappedOrRead) {
+    const std::uint8_t mp3 = soundFormatByte(SoundFormat::Mp3, 2, true, false);
+    FlvBuilder flv;
+    Bytes expected;
+    std::uint32_t state = 7;
+    for (std::size_t i = 0; flv.bytes().size() < (40u << 20); ++i) {
+        state = state * 1103515245 + 12345;
+        flv.video(Bytes(1000 + (state >> 8) % (3u << 20), 0x22));
+        const Bytes& frame = mp3Frames()[i % mp3Frames().size()];
+        flv.audio(mp3, frame);
+        appendBytes(expected, frame);
+    }
+    const std::string path = write(flv);
+    for (const bool read : {false, true}) {
+        SCOPED_TRACE(read ? "read" : "mapped");
+        platform::refuseMappingsForTesting(read);
+        FlvExtractor clip;
+        const bool ok = clip.extract(path, true, progress);
+        platform::refuseMappingsForTesting(false);
+        ASSERT_TRUE(ok) << clip.failureText();
+        EXPECT_TRUE(readFile(clip.outputPath()) == expected);
+        platform::removeFile(clip.outputPath());
+    }
 }
 
 TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {

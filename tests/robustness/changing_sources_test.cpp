@@ -3,6 +3,7 @@
 // the reason and leaves nothing behind; the next file converts.
 #include "audio/audio_library.h"
 #include "flv/flv_extractor.h"
+#include "platform/file_mapping.h"
 #include "platform/path.h"
 #include "swf/swf_extractor.h"
 #include "tests/support/flv_builder.h"
@@ -84,7 +85,17 @@ Bytes largeClip() {
     return flv.bytes();
 }
 
-TEST_F(ChangingSourcesTest, ShortenedWhileConvertedNeverKillsTheProcess) {
+// Both ways of reading a large source: mapped, and read where the file system cannot map.
+class ChangingSourcesBothWaysTest : public ChangingSourcesTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        ChangingSourcesTest::SetUp();
+        platform::refuseMappingsForTesting(GetParam());
+    }
+    void TearDown() override { platform::refuseMappingsForTesting(false); }
+};
+
+TEST_P(ChangingSourcesBothWaysTest, ShortenedWhileConvertedNeverKillsTheProcess) {
     const Bytes movie = largeMovie();
     const Bytes clip = largeClip();
     ASSERT_TRUE(writeFile(folder.file("intact.swf"), movie));
@@ -100,11 +111,22 @@ TEST_F(ChangingSourcesTest, ShortenedWhileConvertedNeverKillsTheProcess) {
             ASSERT_TRUE(writeFile(path, movie));
             ShorteningProgress progress(path, 600 * 1024, cut.keep);
             SwfExtractor swf;
-            EXPECT_FALSE(swf.extract(path, false, progress));
+            const bool converted = swf.extract(path, false, progress);
             EXPECT_TRUE(progress.shortened);
-            EXPECT_EQ(swf.failureText(), "cannot read the file: it became shorter while it was read");
-            EXPECT_EQ(swf.failure().kind, FailureKind::Unreadable);
-            EXPECT_TRUE(swf.elements().empty());
+            if (GetParam()) {
+                // A movie read whole before its walk converts from what was read.
+                ASSERT_TRUE(converted) << swf.failureText();
+                ASSERT_EQ(swf.elements().size(), 8u);
+                for (const SoundElement& sound : swf.elements()) {
+                    EXPECT_EQ(readFile(sound.path).size(), 44u + 256 * 1024) << sound.path;
+                    std::filesystem::remove(sound.path);
+                }
+            } else {
+                EXPECT_FALSE(converted);
+                EXPECT_EQ(swf.failureText(), "cannot read the file: it became shorter while it was read");
+                EXPECT_EQ(swf.failure().kind, FailureKind::Unreadable);
+                EXPECT_TRUE(swf.elements().empty());
+            }
             EXPECT_EQ(outputs(), std::vector<std::string>{});
             NullProgress quiet;
             ASSERT_TRUE(swf.extract(folder.file("intact.swf"), false, quiet)) << "the next movie converts";
@@ -127,6 +149,9 @@ TEST_F(ChangingSourcesTest, ShortenedWhileConvertedNeverKillsTheProcess) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Reading, ChangingSourcesBothWaysTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) { return param.param ? "Read" : "Mapped"; });
 
 } // namespace
 } // namespace tovarel
