@@ -19,6 +19,7 @@ constexpr std::array kKindNames = {
     KindName{FailureKind::NotASource, "not-a-source"},
     KindName{FailureKind::Damaged, "damaged"},
     KindName{FailureKind::NoSound, "no-sound"},
+    KindName{FailureKind::UnsupportedSound, "unsupported-sound"},
     KindName{FailureKind::CannotCreateOutput, "cannot-create-output"},
     KindName{FailureKind::WriteFailed, "write-failed"},
     KindName{FailureKind::DecodingFailed, "decoding-failed"},

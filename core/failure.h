@@ -12,7 +12,8 @@ enum class FailureKind {
     Unreadable,         // the source cannot be opened or read, or it changed while it was read
     NotASource,         // not an SWF movie or FLV clip at all
     Damaged,            // of its kind, but damaged beyond use
-    NoSound,            // holds no sound that can be converted
+    NoSound,            // holds no sound at all
+    UnsupportedSound,   // holds sound, in a format that cannot be converted (G.711, Speex)
     CannotCreateOutput, // an output folder or file cannot be created
     WriteFailed,        // the disk is full or reported an error while writing
     DecodingFailed,     // the decoding library failed or could not be started

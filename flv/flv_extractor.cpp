@@ -232,7 +232,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     if (layout.kind == FlvOutputKind::None) {
         if (!output_.keeps())
             return false; // a listing describes the format rather than failing
-        return fail(FailureKind::NoSound, std::string("the audio is in a format that cannot be converted (") +
+        return fail(FailureKind::UnsupportedSound, std::string("the audio is in a format that cannot be converted (") +
                                               std::string(soundFormatName(format_)) + ")");
     }
     outputKind_ = layout.kind;

@@ -167,16 +167,20 @@ TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
         const char* name;
         FlvBuilder flv;
         const char* error;
+        FailureKind kind;
     } cases[] = {
-        {"video only", [] { FlvBuilder f; f.video({0x22, 0, 0}).video({0x22, 1, 1}); return f; }(), "the file has no audio"},
-        {"empty audio tags only", [] { FlvBuilder f; f.tag(8, {}).tag(8, {}); return f; }(), "the file has no audio"},
+        {"video only", [] { FlvBuilder f; f.video({0x22, 0, 0}).video({0x22, 1, 1}); return f; }(), "the file has no audio",
+         FailureKind::NoSound},
+        {"empty audio tags only", [] { FlvBuilder f; f.tag(8, {}).tag(8, {}); return f; }(), "the file has no audio",
+         FailureKind::NoSound},
         {"speex", [] { FlvBuilder f; f.audio(0xB2, {1, 2, 3}); return f; }(),
-         "the audio is in a format that cannot be converted (Speex)"},
+         "the audio is in a format that cannot be converted (Speex)", FailureKind::UnsupportedSound},
     };
     for (const auto& c : cases) {
         FlvExtractor clip;
         EXPECT_FALSE(clip.extract(write(c.flv), true, progress)) << c.name;
         EXPECT_EQ(clip.failureText(), c.error) << c.name;
+        EXPECT_EQ(clip.failure().kind, c.kind) << c.name;
         EXPECT_EQ(outputs(), std::vector<std::string>{}) << c.name;
     }
 }
