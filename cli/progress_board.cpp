@@ -29,24 +29,22 @@ std::size_t terminalWidth(std::FILE* terminal) {
 bool JobProgress::cancelled() const { return interrupted(); }
 
 ProgressBoard::ProgressBoard(std::size_t jobs, std::size_t total, bool enabled, std::FILE* terminal)
-    : slots_(jobs), total_(total), enabled_(enabled), terminal_(terminal) {}
+    : slots_(jobs), done_(jobs), total_(total), enabled_(enabled), terminal_(terminal) {}
 
 void ProgressBoard::startSource(std::size_t slot, const std::string& name) {
     std::lock_guard lock(mutex_);
-    slots_[slot] = Slot{std::string(platform::fileNamePart(name)), {}, 0, 0, true};
+    slots_[slot] = Slot{std::string(platform::fileNamePart(name)), {}, 0, true};
+    done_[slot].store(0, std::memory_order_relaxed);
 }
 
 void ProgressBoard::setPhase(std::size_t slot, std::string_view caption, std::uint64_t total) {
     std::lock_guard lock(mutex_);
     slots_[slot].caption = caption;
     slots_[slot].total = total;
-    slots_[slot].done = 0;
+    done_[slot].store(0, std::memory_order_relaxed);
 }
 
-void ProgressBoard::setPosition(std::size_t slot, std::uint64_t done) {
-    std::lock_guard lock(mutex_);
-    slots_[slot].done = done;
-}
+void ProgressBoard::setPosition(std::size_t slot, std::uint64_t done) { done_[slot].store(done, std::memory_order_relaxed); }
 
 void ProgressBoard::setStatus(std::size_t slot, std::string_view text) {
     std::lock_guard lock(mutex_);
@@ -67,12 +65,15 @@ void ProgressBoard::sourceReported() {
 std::string ProgressBoard::line(std::size_t width) const {
     std::lock_guard lock(mutex_);
     std::string text = "[" + std::to_string(reported_) + "/" + std::to_string(total_) + "]";
-    for (const Slot& slot : slots_) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        const Slot& slot = slots_[i];
         if (!slot.busy)
             continue;
         text += "  " + slot.name + ": " + slot.caption;
-        if (slot.total > 0)
-            text += " " + std::to_string(std::min<std::uint64_t>(100, slot.done * 100 / slot.total)) + "%";
+        if (slot.total > 0) {
+            const std::uint64_t done = done_[i].load(std::memory_order_relaxed);
+            text += " " + std::to_string(std::min<std::uint64_t>(100, done * 100 / slot.total)) + "%";
+        }
     }
     if (text.size() > width)
         text.resize(width);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,11 +38,13 @@ private:
         std::string name;
         std::string caption;
         std::uint64_t total = 0;
-        std::uint64_t done = 0;
         bool busy = false;
     };
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
+    // Each slot's position, which a job reports after every tag: kept apart from the mutex, so
+    // that reporting costs no lock.
+    std::vector<std::atomic<std::uint64_t>> done_;
     std::size_t total_;
     std::size_t reported_ = 0;
     bool enabled_;
