@@ -25,6 +25,8 @@ struct StreamState {
     bool frameHeaderSeen = false; // MP3: rate and channels taken from the first frame header
     std::uint16_t timeline = 0;   // 0 for the main timeline, else the sprite's id
     std::uint32_t blocks = 0;     // blocks counted
+    std::uint32_t headlessBlocks = 0;    // blocks met before any head: their format is unknown
+    std::uint32_t unsupportedBlocks = 0; // blocks of a format no decoder here reads
     Mp3FrameCounter mp3Frames;    // MP3: the frames of all blocks, which give the real length
 };
 

@@ -25,6 +25,7 @@ void SwfExtractor::reset() {
     basePath_.clear();
     elements_.clear();
     origins_.clear();
+    skipped_.clear();
     failure_ = {};
 }
 
@@ -62,6 +63,7 @@ void SwfExtractor::writeSounds(SoundOutput& output, Progress& progress) {
     writer.closeStream();
     elements_ = std::move(writer.elements());
     origins_ = std::move(writer.origins());
+    skipped_ = std::move(writer.skipped());
 }
 
 bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
@@ -116,6 +118,7 @@ bool SwfExtractor::abandon(Failure failure) {
     }
     elements_.clear();
     origins_.clear();
+    skipped_.clear();
     failure_ = std::move(failure);
     return false;
 }

@@ -6,6 +6,7 @@
 #include "audio/sound_output.h"
 #include "core/failure.h"
 #include "core/progress.h"
+#include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
 #include "swf/stream_state.h"
@@ -75,6 +76,8 @@ public:
     const std::vector<SoundElement>& elements() const { return elements_; }
     // Where each element came from, in the same order.
     const std::vector<SwfSoundOrigin>& origins() const { return origins_; }
+    // The sounds the movie holds that no file was made of, and why (extract and catalogue).
+    const std::vector<SkippedSound>& skipped() const { return skipped_; }
 
 private:
     bool prepareOutputBase(const std::string& path);
@@ -90,6 +93,7 @@ private:
     std::string outputFolder_;
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
+    std::vector<SkippedSound> skipped_;
     Failure failure_;
 };
 

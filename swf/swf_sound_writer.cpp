@@ -77,9 +77,18 @@ bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t
     });
 }
 
+void SwfSoundWriter::skip(bool stream, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason,
+                          int systemError) {
+    skipped_.push_back(SkippedSound{stream, id, stream_.timeline, format, reason, systemError});
+}
+
 void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
-    if (tag.size() < kDefineSoundHeaderSize)
-        return; // shorter than its fixed fields: skipped, nothing read past the tag
+    if (tag.size() < kDefineSoundHeaderSize) {
+        // Nothing is read past the tag: the id only when the tag holds it.
+        const std::uint16_t id = tag.size() >= 2 ? BitReader(tag.data(), 2).readU16() : 0;
+        skip(false, id, std::nullopt, SkipReason::ShorterThanFields);
+        return;
+    }
     BitReader body(tag.data(), tag.size());
     const std::uint16_t id = body.readU16();
     const SoundFormatByte format = SoundFormatByte::parse(body.readU8());
@@ -97,8 +106,10 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
 
     switch (format.format) {
     case SoundFormat::Mp3: {
-        if (size < kMp3SeekSize)
+        if (size < kMp3SeekSize) {
+            skip(false, id, format.format, SkipReason::ShorterThanFields);
             return;
+        }
         data += kMp3SeekSize;
         size -= kMp3SeekSize;
         element.isMp3 = 1;
@@ -119,12 +130,17 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     }
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: break;
-    default: return; // formats 7 to 15: no sound, no number used
+    default: // formats 7 to 15: no file, no number used
+        skip(false, id, format.format, SkipReason::UnsupportedFormat);
+        return;
     }
 
     SoundFile sound;
-    if (!claimSound(element, sound))
+    if (!claimSound(element, sound)) {
+        if (!output_.storage().failed) // a full disk fails the whole conversion instead
+            skip(false, id, format.format, SkipReason::CannotCreateFile, sound.file.error());
         return;
+    }
     bool ok = true;
     if (output_.keeps()) { // a listing's output keeps nothing: no decoding for it
         switch (format.format) {
@@ -159,9 +175,13 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
     const std::uint8_t* data = tag.data();
     std::size_t size = tag.size();
     SoundElement& element = stream_.element;
+    if (!stream_.headSeen) {
+        ++stream_.headlessBlocks;
+        return;
+    }
     switch (stream_.format) {
     case SoundFormat::Mp3: {
-        if (!stream_.headSeen || size < kMp3BlockHeaderSize)
+        if (size < kMp3BlockHeaderSize)
             return;
         element.sampleCount = saturatingAdd(element.sampleCount, std::uint32_t{BitReader(data, 2).readU16()});
         data += kMp3BlockHeaderSize;
@@ -174,15 +194,11 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
     }
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian:
-        if (!stream_.headSeen)
-            return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open)
             output_.write(stream_.sound, data, size);
         break;
     case SoundFormat::Adpcm:
-        if (!stream_.headSeen)
-            return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open && output_.keeps()) {
             // Each block carries its own ADPCM header.
@@ -193,20 +209,22 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
-        if (!stream_.headSeen)
-            return;
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
         if (stream_.open && stream_.decoder && !stream_.decoder->feed(data, size))
             output_.noteStorage(stream_.sound.file.error());
         break;
-    default: return; // no head yet, or a format without output: the block is not counted
+    default: // a format without output: the block is not counted
+        ++stream_.unsupportedBlocks;
+        return;
     }
     ++stream_.blocks;
 }
 
 void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
-    if (tag.size() < kStreamHeadSize)
-        return; // too short to hold a head: never read into the next tag
+    if (tag.size() < kStreamHeadSize) { // too short to hold a head: never read into the next tag
+        skip(true, 0, std::nullopt, SkipReason::ShorterThanFields);
+        return;
+    }
     closeStream(); // a second head ends the first stream
     BitReader body(tag.data(), tag.size());
     body.skip(1); // the playback format
@@ -237,6 +255,10 @@ void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
 }
 
 void SwfSoundWriter::closeStream() {
+    if (stream_.headlessBlocks > 0)
+        skip(true, 0, std::nullopt, SkipReason::BlocksWithoutHead);
+    if (stream_.unsupportedBlocks > 0)
+        skip(true, 0, stream_.format, SkipReason::UnsupportedFormat);
     if (!stream_.headSeen) {
         resetStream();
         return;

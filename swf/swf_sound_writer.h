@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/sound_output.h"
+#include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "swf/stream_state.h"
 #include "swf/swf_tag_walker.h"
@@ -36,6 +37,8 @@ public:
     // The sounds in the order they were met, and where each came from.
     std::vector<SoundElement>& elements() { return elements_; }
     std::vector<SwfSoundOrigin>& origins() { return origins_; }
+    // The sounds no file was made of, in the order they were met, and why.
+    std::vector<SkippedSound>& skipped() { return skipped_; }
 
 private:
     // Claims the file of a sound (MP3 or WAV, by the element) under the next free number and
@@ -44,6 +47,7 @@ private:
     bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
     void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
     void resetStream();
+    void skip(bool stream, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason, int systemError = 0);
 
     SoundOutput& output_;
     std::string basePath_;
@@ -52,6 +56,7 @@ private:
     std::vector<StreamState> streamStack_; // enclosing timelines' streams, newest last
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
+    std::vector<SkippedSound> skipped_;
 };
 
 } // namespace tovarel

@@ -15,6 +15,9 @@
 #include "tests/support/test_files.h"
 
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace tovarel {
@@ -533,6 +536,85 @@ TEST_F(SwfExtractionTest, SharedFixturesConvertAndListAlike) {
         }
     }
     EXPECT_GE(converted, 40);
+}
+
+// Every sound the movie holds is written or reported with its reason, in the order met, by the
+// conversion and the listing alike; sounds around the skipped ones keep their numbers.
+TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
+    const std::uint8_t deviceSpecific = soundFormatByte(SoundFormat::DeviceSpecific, 0, true, false);
+    Bytes sprite = streamHeadTag(deviceSpecific, 100);
+    appendBytes(sprite, tag(SwfTag::SoundStreamBlock, Bytes(40, 1)));
+    appendBytes(sprite, tag(SwfTag::SoundStreamBlock, Bytes(40, 2)));
+    appendBytes(sprite, tag(SwfTag::End, {}));
+    Bytes tags = tag(SwfTag::SoundStreamBlock, Bytes(30, 3)); // before any head
+    appendBytes(tags, defineSoundTag(3, deviceSpecific, 100, Bytes(50, 4)));
+    appendBytes(tags, tag(SwfTag::DefineSound, {7, 0, 0x26, 1}));          // ends inside its fields
+    appendBytes(tags, tag(SwfTag::DefineSound, {8, 0, mp3Format(), 0x40, 2, 0, 0, 0})); // MP3 without its seek field
+    appendBytes(tags, pcmEvent(9, 2205));
+    appendBytes(tags, spriteTag(12, sprite));
+    appendBytes(tags, tag(SwfTag::SoundStreamHead, {0, 0x26}));               // a head of 2 bytes
+    const std::string path = movie(tags);
+    const std::vector<SkippedSound> expected = {
+        {false, 3, 0, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
+        {false, 7, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
+        {false, 8, 0, SoundFormat::Mp3, SkipReason::ShorterThanFields, 0},
+        {true, 0, 12, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
+        {true, 0, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
+        {true, 0, 0, std::nullopt, SkipReason::BlocksWithoutHead, 0},
+    };
+    SwfExtractor swf;
+    ASSERT_TRUE(swf.extract(path, false, progress));
+    EXPECT_EQ(names(swf), std::vector<std::string>{"movie.wav"});
+    EXPECT_EQ(swf.skipped(), expected);
+    ASSERT_TRUE(swf.catalogue(path, progress));
+    EXPECT_EQ(swf.skipped(), expected);
+    EXPECT_EQ(skippedSummary(swf.skipped()),
+              "6 sounds skipped: format 15 (device-specific) in DefineSound 3; DefineSound 7 shorter than its fields; "
+              "DefineSound 8 shorter than its fields; format 15 (device-specific) in stream of sprite 12; "
+              "stream head of the main timeline shorter than its fields; blocks without a stream head in the main timeline");
+}
+
+// A sound whose file cannot be created (here: no descriptor left) is reported with the system's
+// reason, and the conversion goes on.
+TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
+    Bytes tags = pcmEvent(1, 2205);
+    appendBytes(tags, pcmEvent(2, 2205));
+    const std::string path = movie(tags);
+    // Once the walk starts, no new file can be opened.
+    class NoMoreFiles final : public Progress {
+    public:
+        ~NoMoreFiles() override { restore(); }
+        void setStatus(std::string_view) override {}
+        void resetPhase() override {}
+        void beginPhase(std::uint64_t, std::string_view) override {
+            ::getrlimit(RLIMIT_NOFILE, &saved_);
+            const int lowest = ::open("/dev/null", O_RDONLY); // the lowest free descriptor
+            ::close(lowest);
+            rlimit limit = saved_;
+            limit.rlim_cur = static_cast<rlim_t>(lowest);
+            limited_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+        }
+        void setPhasePosition(std::uint64_t) override {}
+        bool cancelled() const override { return false; }
+        void pump() override {}
+        void restore() {
+            if (limited_)
+                ::setrlimit(RLIMIT_NOFILE, &saved_);
+            limited_ = false;
+        }
+
+    private:
+        rlimit saved_{};
+        bool limited_ = false;
+    } noMoreFiles;
+    SwfExtractor swf;
+    const bool converted = swf.extract(path, false, noMoreFiles);
+    noMoreFiles.restore();
+    ASSERT_TRUE(converted) << swf.failureText();
+    EXPECT_TRUE(swf.elements().empty());
+    ASSERT_EQ(swf.skipped().size(), 2u);
+    EXPECT_EQ(describeSkipped(swf.skipped()[0]), "DefineSound 1: its file cannot be created: Too many open files");
+    EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -1,0 +1,54 @@
+// What a skipped sound is called in reports.
+#include "core/skipped_sound.h"
+
+#include <cstring>
+
+namespace tovarel {
+namespace {
+
+std::string timelineOf(const SkippedSound& sound) {
+    return sound.timeline == 0 ? "the main timeline" : "sprite " + std::to_string(sound.timeline);
+}
+
+std::string placeOf(const SkippedSound& sound) {
+    return sound.stream ? "stream of " + timelineOf(sound) : "DefineSound " + std::to_string(sound.id);
+}
+
+} // namespace
+
+std::string skipReasonText(const SkippedSound& sound) {
+    switch (sound.reason) {
+    case SkipReason::UnsupportedFormat: {
+        const SoundFormat format = sound.format.value_or(SoundFormat::DeviceSpecific);
+        return "format " + std::to_string(codeOf(format)) + " (" + std::string(soundFormatName(format)) + ")";
+    }
+    case SkipReason::ShorterThanFields: return "shorter than its fields";
+    case SkipReason::BlocksWithoutHead: return "blocks without a stream head";
+    case SkipReason::CannotCreateFile:
+        return std::string("its file cannot be created") +
+               (sound.systemError != 0 ? std::string(": ") + std::strerror(sound.systemError) : std::string());
+    }
+    return "unknown reason";
+}
+
+std::string describeSkipped(const SkippedSound& sound) {
+    switch (sound.reason) {
+    case SkipReason::UnsupportedFormat: return skipReasonText(sound) + " in " + placeOf(sound);
+    case SkipReason::ShorterThanFields:
+        return (sound.stream ? "stream head of " + timelineOf(sound) : placeOf(sound)) + " " + skipReasonText(sound);
+    case SkipReason::BlocksWithoutHead: return skipReasonText(sound) + " in " + timelineOf(sound);
+    case SkipReason::CannotCreateFile: return placeOf(sound) + ": " + skipReasonText(sound);
+    }
+    return placeOf(sound) + ": " + skipReasonText(sound);
+}
+
+std::string skippedSummary(const std::vector<SkippedSound>& sounds) {
+    if (sounds.empty())
+        return {};
+    std::string text = sounds.size() == 1 ? "1 sound skipped: " : std::to_string(sounds.size()) + " sounds skipped: ";
+    for (std::size_t i = 0; i < sounds.size(); ++i)
+        text += (i == 0 ? "" : "; ") + describeSkipped(sounds[i]);
+    return text;
+}
+
+} // namespace tovarel

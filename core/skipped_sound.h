@@ -1,0 +1,40 @@
+// A sound a movie holds that no file was made of, and why. Listings and reports name every one,
+// so that no sound goes missing without a word.
+#pragma once
+
+#include "core/sound_format.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovarel {
+
+enum class SkipReason {
+    UnsupportedFormat, // stored in a format no decoder here reads
+    ShorterThanFields, // the tag ends inside its fixed fields
+    BlocksWithoutHead, // stream blocks with no stream head before them: their format is unknown
+    CannotCreateFile,  // the sound's file could not be created
+};
+
+struct SkippedSound {
+    bool stream = false;
+    std::uint16_t id = 0;       // the DefineSound's sound id (event sounds)
+    std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
+    std::optional<SoundFormat> format;
+    SkipReason reason = SkipReason::UnsupportedFormat;
+    int systemError = 0; // why a file could not be created
+
+    bool operator==(const SkippedSound&) const = default;
+};
+
+// Why, in a few words: "format 15 (device-specific)", "shorter than its fields".
+std::string skipReasonText(const SkippedSound& sound);
+// Where and why: "format 15 (device-specific) in stream of sprite 12", "DefineSound 7 shorter than
+// its fields", "blocks without a stream head in the main timeline".
+std::string describeSkipped(const SkippedSound& sound);
+// "2 sounds skipped: A; B", or empty when nothing was skipped.
+std::string skippedSummary(const std::vector<SkippedSound>& sounds);
+
+} // namespace tovarel
