@@ -33,6 +33,7 @@ struct Conversion {
     std::optional<SourceType> type;
     Failure failure;
     std::vector<SoundElement> sounds;
+    std::vector<SkippedSound> skipped; // sounds of the source no file was made of
 };
 
 Conversion convertSource(const Options& options, const std::string& source, Progress& progress) {
@@ -51,6 +52,7 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
         succeeded = movie.extract(source, options.toMp3, progress);
         result.failure = movie.failure();
         result.sounds = movie.elements();
+        result.skipped = movie.skipped();
     } else {
         FlvExtractor clip;
         clip.setOutputFolder(options.outputFolder);
@@ -115,11 +117,15 @@ void report(const Options& options, const std::string& source, const Conversion&
         if (result.status == Status::Failed)
             writeFailureJson(json, result.failure);
         writeSounds(json, result.sounds);
+        writeSkippedJson(json, result.skipped);
         json.endObject();
         out << json.text() << '\n';
     } else if (result.status == Status::Ok) {
         if (!options.quiet)
             out << summaryLine(source, result.sounds) << '\n';
+        // Skipped sounds are said even when quiet: no sound goes missing without a word.
+        if (!result.skipped.empty())
+            err << "tovarel-cli: " << source << ": " << skippedSummary(result.skipped) << '\n';
     } else if (result.status != Status::NotStarted) {
         err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.failure.text) << '\n';
     }

@@ -1,6 +1,8 @@
 // What `tovarel-cli info` reports about one FLV file.
 #include "cli/flv_info.h"
 
+#include "cli/reports.h"
+
 #include "core/sound_format.h"
 
 namespace tovarel::cli {
@@ -23,6 +25,7 @@ void writeFlvInfoJson(JsonWriter& json, const std::string& source, const FlvExtr
         json.key("tags").value(std::int64_t{clip.audioTags()});
         json.endObject();
     }
+    writeSkippedJson(json, {}); // the track is converted whole or the conversion fails
     json.endObject();
 }
 

@@ -36,6 +36,30 @@ void writeFailureJson(JsonWriter& json, const Failure& failure) {
     json.key("errorKind").value(failureKindName(failure.kind));
 }
 
+void writeSoundPlaceJson(JsonWriter& json, bool stream, std::uint16_t id, std::uint16_t timeline) {
+    json.key("type").value(stream ? "stream" : "event");
+    if (stream)
+        json.key("id").null(); // a stream has no sound id
+    else
+        json.key("id").value(std::int64_t{id});
+    json.key("timeline").value(std::int64_t{timeline});
+}
+
+void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped) {
+    json.key("skipped").beginArray();
+    for (const SkippedSound& sound : skipped) {
+        json.beginObject();
+        writeSoundPlaceJson(json, sound.stream, sound.id, sound.timeline);
+        if (sound.format)
+            json.key("format").value(std::int64_t{codeOf(*sound.format)});
+        else
+            json.key("format").null();
+        json.key("reason").value(skipReasonText(sound));
+        json.endObject();
+    }
+    json.endArray();
+}
+
 void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,
                   std::ostream& err) {
     if (options.json) {

@@ -3,10 +3,13 @@
 
 #include "cli/command_line.h"
 #include "core/failure.h"
+#include "core/skipped_sound.h"
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tovarel::cli {
 
@@ -32,6 +35,11 @@ const char* kindName(SourceType type);
 class JsonWriter;
 // The failure's "error" (its line) and "errorKind" (its kind's name) members.
 void writeFailureJson(JsonWriter& json, const Failure& failure);
+
+// Where a sound of a movie lies: "type" (event or stream), "id" (null for a stream), "timeline".
+void writeSoundPlaceJson(JsonWriter& json, bool stream, std::uint16_t id, std::uint16_t timeline);
+// The "skipped" member: each sound no file was made of, with its reason.
+void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped);
 
 void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,
                   std::ostream& err);

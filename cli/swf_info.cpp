@@ -1,6 +1,8 @@
 // What `tovarel-cli info` reports about one SWF movie.
 #include "cli/swf_info.h"
 
+#include "cli/reports.h"
+
 #include "core/sound_format.h"
 #include "core/display_format.h"
 
@@ -61,12 +63,7 @@ void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtr
         const SoundElement& element = movie.elements()[i];
         const SwfSoundOrigin& origin = movie.origins()[i];
         json.beginObject();
-        json.key("type").value(origin.stream ? "stream" : "event");
-        if (origin.stream)
-            json.key("id").null();
-        else
-            json.key("id").value(std::int64_t{origin.id});
-        json.key("timeline").value(std::int64_t{origin.timeline});
+        writeSoundPlaceJson(json, origin.stream, origin.id, origin.timeline);
         json.key("format").value(std::int64_t{codeOf(origin.format)});
         json.key("formatName").value(soundFormatName(origin.format));
         json.key("sampleRate").value(std::int64_t{element.sampleRate});
@@ -80,6 +77,7 @@ void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtr
         json.endObject();
     }
     json.endArray();
+    writeSkippedJson(json, movie.skipped());
     json.endObject();
 }
 
@@ -96,6 +94,8 @@ std::string swfInfoText(const std::string& source, const SwfExtractor& movie) {
     text += count == 0 ? ", no sounds" : count == 1 ? ", 1 sound" : ", " + std::to_string(count) + " sounds";
     for (std::size_t i = 0; i < count; ++i)
         text += "\n" + soundText(movie.elements()[i], movie.origins()[i]);
+    if (!movie.skipped().empty())
+        text += "\n  " + skippedSummary(movie.skipped());
     return text;
 }
 

@@ -42,6 +42,16 @@ std::string describeSkipped(const SkippedSound& sound) {
     return placeOf(sound) + ": " + skipReasonText(sound);
 }
 
+FailureKind failureKindOf(SkipReason reason) {
+    switch (reason) {
+    case SkipReason::UnsupportedFormat: return FailureKind::UnsupportedSound;
+    case SkipReason::ShorterThanFields:
+    case SkipReason::BlocksWithoutHead: return FailureKind::Damaged;
+    case SkipReason::CannotCreateFile: return FailureKind::CannotCreateOutput;
+    }
+    return FailureKind::Damaged;
+}
+
 std::string skippedSummary(const std::vector<SkippedSound>& sounds) {
     if (sounds.empty())
         return {};

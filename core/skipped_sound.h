@@ -2,6 +2,7 @@
 // so that no sound goes missing without a word.
 #pragma once
 
+#include "core/failure.h"
 #include "core/sound_format.h"
 
 #include <cstdint>
@@ -36,5 +37,7 @@ std::string skipReasonText(const SkippedSound& sound);
 std::string describeSkipped(const SkippedSound& sound);
 // "2 sounds skipped: A; B", or empty when nothing was skipped.
 std::string skippedSummary(const std::vector<SkippedSound>& sounds);
+// The kind of failure a source whose sounds were all skipped has, by the first one's reason.
+FailureKind failureKindOf(SkipReason reason);
 
 } // namespace tovarel

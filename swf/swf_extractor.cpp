@@ -93,6 +93,11 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     if (!transcoded)
         return abandon(failure_); // the decoding library could not be started
     renameSingleSound();
+    // A movie whose every sound was skipped did not convert: it says why.
+    if (elements_.empty() && !skipped_.empty()) {
+        failure_ = failureOf(failureKindOf(skipped_.front().reason), "no sound could be converted: " + skippedSummary(skipped_));
+        return false;
+    }
     return true;
 }
 

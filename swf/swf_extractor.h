@@ -44,8 +44,9 @@ public:
     // Converts one movie: every sound becomes an MP3 or WAV file (MP3 frames copied, PCM copied,
     // ADPCM and Nellymoser decoded), then each file not of the target type is transcoded, and a
     // lone sound loses its number. True when the movie was loaded and walked to the end;
-    // `elements()` then holds the produced sounds. On false nothing this call wrote remains on
-    // disk and `elements()` is empty; `failure()` says why (load error, cancelled, write error).
+    // `elements()` then holds the produced sounds and `skipped()` the others. On false nothing
+    // this call wrote remains on disk and `elements()` is empty; `failure()` says why (load error,
+    // cancelled, write error, or every sound skipped: then `skipped()` lists them).
     // The image is released when the conversion is done.
     bool extract(const std::string& path, bool toMp3, Progress& progress);
     // Lists the sounds `extract` would produce, in the same order, without writing anything: the

@@ -63,7 +63,7 @@ TEST(ConvertCommandTest, JsonReportsEverySoundWritten) {
                   R"({"path":")" + folder.file("game_001.mp3") +
                   R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1728,"written":true},)" +
                   R"({"path":")" + folder.file("game_002.mp3") +
-                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1152,"written":true}]})" + "\n");
+                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1152,"written":true}],"skipped":[]})" + "\n");
     EXPECT_TRUE(platform::fileExists(folder.file("game_001.mp3")));
 }
 
@@ -116,9 +116,9 @@ TEST(ConvertCommandTest, JsonFailuresNameTheirKind) {
         {folder.file("notes.txt"), "",
          R"x("status":"failure","error":"not an SWF or FLV file (the name must end in .swf or .flv)","errorKind":"not-a-source"})x"},
         {folder.file("silent.flv"), "",
-         R"x("kind":"flv","status":"failure","error":"the file has no audio","errorKind":"no-sound","sounds":[]})x"},
+         R"x("kind":"flv","status":"failure","error":"the file has no audio","errorKind":"no-sound","sounds":[],"skipped":[]})x"},
         {good, "/proc/self",
-         R"x("kind":"swf","status":"failure","error":"cannot create files in the output folder /proc/self","errorKind":"cannot-create-output","sounds":[]})x"},
+         R"x("kind":"swf","status":"failure","error":"cannot create files in the output folder /proc/self","errorKind":"cannot-create-output","sounds":[],"skipped":[]})x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);
@@ -128,6 +128,58 @@ TEST(ConvertCommandTest, JsonFailuresNameTheirKind) {
     }
 }
 
+// Sounds that were skipped are named with their reason by `convert` and `info`, in text (even when
+// quiet) and in JSON; a movie whose every sound was skipped fails and says why.
+TEST(ConvertCommandTest, SkippedSoundsAreNamedWithTheirReason) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const std::uint8_t deviceSpecific = soundFormatByte(SoundFormat::DeviceSpecific, 0, true, false);
+    const Bytes pcm(400, 0x80);
+    const auto write = [&](const std::string& name, bool withGoodSound) {
+        SwfBuilder movie;
+        if (withGoodSound)
+            movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 400, pcm));
+        movie.add(defineSoundTag(3, deviceSpecific, 100, Bytes(20, 1))).add(tag(SwfTag::End, {}));
+        EXPECT_TRUE(writeFile(folder.file(name), movie.build(SwfCompression::None)));
+        return folder.file(name);
+    };
+    const std::string some = write("some.swf", true);
+    const std::string none = write("none.swf", false);
+    const std::string skippedJson = R"x("skipped":[{"type":"event","id":3,"timeline":0,"format":15,"reason":"format 15 (device-specific)"}])x";
+    const std::string line = "1 sound skipped: format 15 (device-specific) in DefineSound 3";
+
+    for (const bool quiet : {false, true}) {
+        Options options;
+        options.command = Command::Convert;
+        options.quiet = quiet;
+        options.toMp3 = false;
+        options.paths = {some};
+        std::ostringstream out, err;
+        EXPECT_EQ(runConvert(options, out, err), 0);
+        EXPECT_EQ(err.str(), "tovarel-cli: " + some + ": " + line + "\n") << quiet;
+        platform::removeFile(folder.file("some.wav"));
+    }
+    const CommandRun someJson = run(Command::Convert, {some}, true, false);
+    EXPECT_NE(someJson.out.find(R"("status":"ok")"), std::string::npos) << someJson.out;
+    EXPECT_NE(someJson.out.find(skippedJson + "}"), std::string::npos) << someJson.out;
+
+    const CommandRun noneText = run(Command::Convert, {none}, false, false);
+    EXPECT_EQ(noneText.status, 1);
+    EXPECT_EQ(noneText.err, "tovarel-cli: " + none + ": no sound could be converted: " + line + "\n");
+    const CommandRun noneJson = run(Command::Convert, {none}, true, false);
+    EXPECT_EQ(noneJson.status, 1);
+    EXPECT_NE(noneJson.out.find(R"("status":"failure","error":"no sound could be converted: )" + line +
+                                R"(","errorKind":"unsupported-sound","sounds":[],)" + skippedJson),
+              std::string::npos)
+        << noneJson.out;
+
+    const CommandRun infoText = run(Command::Info, {some}, false);
+    EXPECT_NE(infoText.out.find("\n  " + line + "\n"), std::string::npos) << infoText.out;
+    const CommandRun infoJson = run(Command::Info, {none}, true);
+    EXPECT_EQ(infoJson.status, 0) << "a listing lists what it found";
+    EXPECT_NE(infoJson.out.find(R"("sounds":[],)" + skippedJson), std::string::npos) << infoJson.out;
+}
+
 // The listing of `info` names the sounds `convert` writes, in the same order.
 TEST(ConvertCommandTest, InfoListsTheSoundsConvertWrites) {
     TempFolder folder;
@@ -135,7 +187,7 @@ TEST(ConvertCommandTest, InfoListsTheSoundsConvertWrites) {
     const CommandRun json = run(Command::Info, {movie}, true);
     EXPECT_EQ(json.status, 0);
     EXPECT_NE(json.out.find(R"("sounds":[{"type":"event","id":1,"timeline":0,"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"sampleCount":1728,"blocks":null},)"
-                            R"({"type":"stream","id":null,"timeline":5,"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"sampleCount":1152,"blocks":2}]})"),
+                            R"({"type":"stream","id":null,"timeline":5,"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"sampleCount":1152,"blocks":2}],"skipped":[]})"),
               std::string::npos)
         << json.out;
     const CommandRun text = run(Command::Info, {movie}, false);
@@ -153,12 +205,12 @@ TEST(ConvertCommandTest, FlvFilesConvertAndDescribeTheirTrack) {
     ASSERT_TRUE(platform::copyToNewFile(testDataPath("flv/video-mp3.flv"), clip));
     const CommandRun info = run(Command::Info, {clip}, true);
     EXPECT_EQ(info.out, R"({"source":")" + clip +
-                            R"(","kind":"flv","version":1,"audio":{"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"tags":60}})" + "\n");
+                            R"(","kind":"flv","version":1,"audio":{"format":2,"formatName":"MP3","sampleRate":22050,"bitsPerSample":16,"channels":1,"tags":60},"skipped":[]})" + "\n");
     const CommandRun converted = run(Command::Convert, {clip}, true, false);
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out, R"({"source":")" + clip + R"(","kind":"flv","status":"ok","sounds":[{"path":")" +
                                  folder.file("talk.wav") +
-                                 R"(","format":"wav","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":34560,"written":true}]})" + "\n");
+                                 R"(","format":"wav","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":34560,"written":true}],"skipped":[]})" + "\n");
 
     const std::string silent = folder.file("silent.flv");
     ASSERT_TRUE(platform::copyToNewFile(testDataPath("flv/video-only.flv"), silent));

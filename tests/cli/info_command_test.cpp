@@ -48,7 +48,7 @@ TEST(InfoCommandTest, JsonReportsTheHeaderOfPlainZlibAndLzmaMovies) {
     const InfoRun run = runInfoOn({plain, zlib, lzma}, true);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    const std::string fields = R"("version":13,"width":550,"height":400,"frameRate":12.5,"frameCount":300,"sounds":[]})";
+    const std::string fields = R"("version":13,"width":550,"height":400,"frameRate":12.5,"frameCount":300,"sounds":[],"skipped":[]})";
     EXPECT_EQ(run.out, R"({"source":")" + plain + R"(","kind":"swf","compression":"none",)" + fields + "\n" +
                            R"({"source":")" + zlib + R"(","kind":"swf","compression":"zlib",)" + fields + "\n" +
                            R"({"source":")" + lzma + R"(","kind":"swf","compression":"lzma",)" + fields + "\n");

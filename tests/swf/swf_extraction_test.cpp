@@ -504,7 +504,10 @@ TEST_F(SwfExtractionTest, SharedFixturesConvertAndListAlike) {
             NullProgress quiet;
             const bool listed = listing.catalogue(copy, quiet);
             const bool ok = conversion.extract(copy, toMp3, quiet);
-            ASSERT_EQ(listed, ok);
+            // A movie whose every sound is skipped lists them, and its conversion fails naming them.
+            const bool allSkipped = listed && listing.elements().empty() && !listing.skipped().empty();
+            ASSERT_EQ(listed && !allSkipped, ok);
+            EXPECT_EQ(listing.skipped(), conversion.skipped());
             std::vector<std::string> expected = {"m.swf"};
             if (!ok) {
                 EXPECT_FALSE(conversion.failureText().empty());
@@ -575,7 +578,7 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
 }
 
 // A sound whose file cannot be created (here: no descriptor left) is reported with the system's
-// reason, and the conversion goes on.
+// reason, and the walk goes on to the next sound.
 TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
     Bytes tags = pcmEvent(1, 2205);
     appendBytes(tags, pcmEvent(2, 2205));
@@ -610,10 +613,14 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
     SwfExtractor swf;
     const bool converted = swf.extract(path, false, noMoreFiles);
     noMoreFiles.restore();
-    ASSERT_TRUE(converted) << swf.failureText();
+    // Every sound skipped: the movie did not convert, and says why.
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(swf.failure().kind, FailureKind::CannotCreateOutput);
+    EXPECT_EQ(swf.failureText(), "no sound could be converted: 2 sounds skipped: DefineSound 1: its file cannot be "
+                                 "created: Too many open files; DefineSound 2: its file cannot be created: Too many "
+                                 "open files");
     EXPECT_TRUE(swf.elements().empty());
     ASSERT_EQ(swf.skipped().size(), 2u);
-    EXPECT_EQ(describeSkipped(swf.skipped()[0]), "DefineSound 1: its file cannot be created: Too many open files");
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
