@@ -99,11 +99,13 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         forgetEarlierOutputs(file);
         bool converted = false;
         std::string failure;
+        std::vector<SkippedSound> skipped;
         if (file.kind == SourceKind::Swf) {
             converted = swf.extract(file.path, toMp3, window);
             if (converted)
                 file.sounds = swf.elements();
             failure = swf.failureText();
+            skipped = swf.skipped();
         } else {
             converted = flv.extract(file.path, toMp3, window);
             if (converted)
@@ -112,7 +114,10 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         }
         if (converted) {
             noteWrittenFiles(file.sounds);
-            setStatus(QString::fromStdString(formatSoundCount(file.sounds.size())), file.sounds.empty() ? kNoSoundsNote : "");
+            const ConvertedStatus status = convertedStatus(file.sounds.size(), skipped);
+            setStatus(QString::fromStdString(status.text), status.note);
+            if (!skipped.empty()) // "3 Sound(s), 1 skipped" is longer than the column was made for
+                sourceList_->widenColumnToContents(SourceColumn::Status);
             if (file.row == selectedRow) {
                 currentSource_ = &file;
                 for (SoundElement& sound : file.sounds)

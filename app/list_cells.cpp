@@ -46,6 +46,20 @@ std::string failureNote(const std::string& reason) {
     return note;
 }
 
+ConvertedStatus convertedStatus(std::size_t produced, const std::vector<SkippedSound>& skipped) {
+    ConvertedStatus status{formatSoundCount(produced), {}};
+    if (skipped.empty()) {
+        if (produced == 0)
+            status.note = kNoSoundsNote;
+        return status;
+    }
+    status.text += ", " + std::to_string(skipped.size()) + " skipped";
+    status.note = skipped.size() == 1 ? "1 sound could not be converted:" : std::to_string(skipped.size()) + " sounds could not be converted:";
+    for (const SkippedSound& sound : skipped)
+        status.note += "\n" + describeSkipped(sound);
+    return status;
+}
+
 OutputRow soundRowCells(int row, const SoundElement& sound) {
     OutputRow cells;
     cells[OutputColumn::Number] = std::to_string(row + 1);

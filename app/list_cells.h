@@ -2,6 +2,7 @@
 // produced sounds.
 #pragma once
 
+#include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
 #include "ui/row_cells.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovarel {
 
@@ -30,6 +32,15 @@ inline constexpr std::string_view kCancelledNote =
     "Cancelled while this file was converting; the files it had written were removed.";
 // The note over "Failure": the engine's reason as a sentence ("Cannot open the file: ...").
 std::string failureNote(const std::string& reason);
+
+// What a converted file's Status cell says: "3 Sound(s)", or "3 Sound(s), 1 skipped" when the
+// movie held sounds no file was made of; and the note over it, which names each skipped sound
+// and why (or says that the movie holds no sound at all).
+struct ConvertedStatus {
+    std::string text;
+    std::string note;
+};
+ConvertedStatus convertedStatus(std::size_t produced, const std::vector<SkippedSound>& skipped);
 
 // A produced sound's row.
 OutputRow soundRowCells(int row, const SoundElement& sound);

@@ -107,6 +107,12 @@ void SortableListView::setCellText(int row, int column, const QString& text) {
         item->setText(column, text);
 }
 
+void SortableListView::widenColumnToContents(int column) {
+    const int needed = sizeHintForColumn(column);
+    if (needed > columnWidth(column))
+        setColumnWidth(column, needed);
+}
+
 void SortableListView::setCellToolTip(int row, int column, const QString& text) {
     if (QTreeWidgetItem* item = topLevelItem(row))
         item->setToolTip(column, text);

@@ -57,6 +57,8 @@ public:
     void setCellText(int row, int column, const QString& text);
     // A note shown over a cell instead of its text when the pointer rests on it.
     void setCellToolTip(int row, int column, const QString& text);
+    // Widens `column` to show its longest cell whole; never narrows it.
+    void widenColumnToContents(int column);
     QString cellToolTip(int row, int column) const;
     // The same with a column named by its list's column enum.
     template <typename Column>
@@ -78,6 +80,11 @@ public:
         requires std::is_enum_v<Column>
     QString cellToolTip(int row, Column column) const {
         return cellToolTip(row, static_cast<int>(column));
+    }
+    template <typename Column>
+        requires std::is_enum_v<Column>
+    void widenColumnToContents(Column column) {
+        widenColumnToContents(static_cast<int>(column));
     }
     int selectedRow() const;      // -1 when none
     QList<int> selectedRows() const; // in row order

@@ -3,6 +3,8 @@
 #include "app/convert_progress_window.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/support/sample_movies.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/gui/screenshot.h"
 #include "ui/qt_text.h"
 
 #include <QCoreApplication>
@@ -70,6 +72,36 @@ TEST_F(BatchConversionTest, ConvertAllFollowsTheOrderOfAddingAndWritesEachStatus
     EXPECT_TRUE(dialogs.messages.isEmpty()) << "a batch ends without a message";
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->close()) << "closing works again afterwards";
+}
+
+// A movie with sounds that could not be converted says so in its Status cell, and the note over it
+// names each one; a movie whose every sound was skipped fails with the reasons.
+TEST_F(BatchConversionTest, SkippedSoundsShowInTheStatusAndItsNote) {
+    const auto movieWith = [](bool goodSound) {
+        SwfBuilder movie;
+        if (goodSound)
+            movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 400, Bytes(400, 0x80)));
+        movie.add(defineSoundTag(3, soundFormatByte(SoundFormat::DeviceSpecific, 0, true, false), 100, Bytes(20, 1)));
+        movie.add(tag(SwfTag::DefineSound, {7, 0, 0x26}));
+        movie.add(tag(SwfTag::End, {}));
+        return movie.build(SwfCompression::Zlib);
+    };
+    addFiles({put("a-some.swf", movieWith(true)), put("b-none.swf", movieWith(false))});
+    window->show();
+    window->runCommand(CommandId::ConvertAllToWav);
+
+    EXPECT_EQ(sourceColumn(2), (QStringList{"1 Sound(s), 2 skipped", "Failure"}));
+    EXPECT_GT(window->sourceList()->columnWidth(2), window->sourceList()->fontMetrics().horizontalAdvance("1 Sound(s), 2 skipped"))
+        << "the status shows whole";
+    EXPECT_EQ(noteOf("a-some.swf"), "2 sounds could not be converted:\nformat 15 (device-specific) in DefineSound 3\n"
+                                    "DefineSound 7 shorter than its fields");
+    EXPECT_EQ(noteOf("b-none.swf"), "No sound could be converted: 2 sounds skipped: format 15 (device-specific) in "
+                                    "DefineSound 3; DefineSound 7 shorter than its fields.");
+    const QRect cell = window->sourceList()->visualItemRect(window->sourceList()->topLevelItem(0));
+    const QPoint atStatus(window->sourceList()->header()->sectionViewportPosition(2) + 5, cell.center().y());
+    EXPECT_EQ(window->sourceList()->toolTipAt(atStatus), noteOf("a-some.swf")) << "what the tooltip shows";
+    EXPECT_TRUE(fs::exists(folder.file("a-some.wav")));
+    saveScreenshot(*window, "main-window-skipped-sounds");
 }
 
 TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {

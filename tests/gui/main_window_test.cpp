@@ -205,9 +205,12 @@ TEST_F(MainWindowShellTest, HelpOpensOnceAndClosesWithTheWindow) {
     ASSERT_EQ(helps.size(), 1) << "an open help window comes to the front instead of a second";
     EXPECT_EQ(helps.front()->windowTitle(), "Tovarel Help");
     const QString text = helps.front()->toPlainText();
-    for (const char* topic : {"Add Folder", "Convert to MP3", "SWF_MP3_Files", "Nellymoser", "Merge MP3", "Play SWF/FLV", "Check Latest Version", "Shift+Del"})
+    for (const char* topic : {"Add Folder", "Convert to MP3", "SWF_MP3_Files", "Nellymoser", "Merge MP3", "Play SWF/FLV",
+                              "Check Latest Version", "Shift+Del", "Skipped sounds", "blocks without a stream head"})
         EXPECT_TRUE(text.contains(topic)) << topic;
     saveScreenshot(*helps.front(), "help-window");
+    helps.front()->scrollToAnchor("skipped");
+    saveScreenshot(*helps.front(), "help-window-skipped-sounds");
     // F1 brings it back to the front; Escape closes it.
     QPointer<QTextBrowser> help = helps.front();
     QTest::keyClick(window.get(), Qt::Key_F1);

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
 #include "swf/swf_extractor.h"
+#include "swf/swf_tag_walker.h"
 #include "tests/support/adpcm_encoder.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/flv_audio_tags.h"
@@ -622,6 +623,51 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
     EXPECT_TRUE(swf.elements().empty());
     ASSERT_EQ(swf.skipped().size(), 2u);
     EXPECT_EQ(outputs(), std::vector<std::string>{});
+}
+
+// Every event sound a movie holds is produced or reported: over the real movies, the DefineSound
+// tags the walk meets equal the event sounds listed plus those skipped.
+TEST_F(SwfExtractionTest, EveryDefineSoundOfTheRealMoviesIsProducedOrSkipped) {
+    class CountingHandler final : public SwfSoundTagHandler {
+    public:
+        void defineSound(std::span<const std::uint8_t>) override { ++events; }
+        void streamHead(std::span<const std::uint8_t>) override {}
+        void streamBlock(std::span<const std::uint8_t>) override {}
+        void enterSprite(std::uint16_t) override {}
+        void leaveSprite() override {}
+        bool stopped() const override { return false; }
+        std::size_t events = 0;
+    };
+    std::vector<std::filesystem::path> movies;
+    for (const std::string& folderPath : {testDataPath("codecs"), testDataPath("hostile"), std::string(TOVAREL_SOURCE_DIR) + "/examples"})
+        for (const auto& entry : std::filesystem::directory_iterator(folderPath))
+            if (entry.path().extension() == ".swf")
+                movies.push_back(entry.path());
+    if (const auto shared = sharedFixturesFolder())
+        for (const auto& entry : std::filesystem::directory_iterator(*shared))
+            if (entry.path().extension() == ".swf")
+                movies.push_back(entry.path());
+    std::size_t withEvents = 0;
+    for (const auto& path : movies) {
+        SCOPED_TRACE(path.filename().string());
+        SwfImage image;
+        if (!image.load(path.string(), false))
+            continue;
+        CountingHandler counter;
+        NullProgress quiet;
+        walkSwfTags(image, counter, quiet);
+        SwfExtractor listing;
+        ASSERT_TRUE(listing.catalogue(path.string(), quiet));
+        std::size_t listed = 0;
+        for (const SwfSoundOrigin& origin : listing.origins())
+            listed += origin.stream ? 0 : 1;
+        std::size_t skipped = 0;
+        for (const SkippedSound& sound : listing.skipped())
+            skipped += sound.stream ? 0 : 1;
+        EXPECT_EQ(listed + skipped, counter.events);
+        withEvents += counter.events > 0 ? 1 : 0;
+    }
+    EXPECT_GT(withEvents, 0u);
 }
 
 } // namespace
