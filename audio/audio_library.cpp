@@ -113,4 +113,10 @@ std::unique_ptr<AudioSource> createAudioSource() {
     return std::unique_ptr<AudioSource>(library().module->createSource(&kModuleFiles));
 }
 
+std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampleRate, int channels) {
+    if (startAudioLibrary() != AudioLibraryStart::Ready)
+        return nullptr;
+    return std::unique_ptr<PacketDecoder>(library().module->createPacketDecoder(codeOf(format), sampleRate, channels));
+}
+
 } // namespace tovarel

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "audio/audio_source.h"
+#include "audio/packet_decoder.h"
+#include "core/sound_format.h"
 
 #include <memory>
 #include <string_view>
@@ -33,5 +35,10 @@ bool aacDecoderAvailable();
 
 // A new decoding source; starts the library first when needed. Null when it cannot be started.
 std::unique_ptr<AudioSource> createAudioSource();
+
+// A new decoder of packets of `format` (G.711 A-law or mu-law, Speex) at `sampleRate` with
+// `channels`; starts the library first when needed. Null when it cannot be started or has no
+// decoder of that format.
+std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampleRate, int channels);
 
 } // namespace tovarel

@@ -1,6 +1,8 @@
 // An AudioSource over FFmpeg's libavformat, libavcodec and libswresample.
 #include "audio/ffmpeg_audio_source.h"
 
+#include "audio/ffmpeg_handles.h"
+
 #include "core/adts_frame.h"
 #include "core/mp3_frame_header.h"
 #include "platform/path.h"
@@ -39,29 +41,13 @@ struct IoFreer {
 struct FormatCloser {
     void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-struct CodecFreer {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
 struct ParametersFreer {
     void operator()(AVCodecParameters* parameters) const { avcodec_parameters_free(&parameters); }
-};
-struct PacketFreer {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct ResamplerFreer {
-    void operator()(SwrContext* context) const { swr_free(&context); }
 };
 using FilePtr = std::unique_ptr<void, FileCloser>;
 using IoPtr = std::unique_ptr<AVIOContext, IoFreer>;
 using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
-using CodecPtr = std::unique_ptr<AVCodecContext, CodecFreer>;
 using ParametersPtr = std::unique_ptr<AVCodecParameters, ParametersFreer>;
-using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
-using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
-using ResamplerPtr = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 constexpr std::int64_t kAacFrameSamples = 1024;
 

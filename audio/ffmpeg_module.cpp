@@ -2,6 +2,7 @@
 #include "audio/ffmpeg_module.h"
 
 #include "audio/ffmpeg_audio_source.h"
+#include "audio/ffmpeg_packet_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -35,7 +36,18 @@ bool aacDecoderAvailable() { return avcodec_find_decoder(AV_CODEC_ID_AAC) != nul
 
 AudioSource* createSource(const ModuleFiles* files) { return files ? new FfmpegAudioSource(*files) : nullptr; }
 
-constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start, aacDecoderAvailable, createSource};
+PacketDecoder* createPacketDecoder(int formatCode, int sampleRate, int channels) {
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    switch (formatCode) {
+    case 7: codec = AV_CODEC_ID_PCM_ALAW; break;
+    case 8: codec = AV_CODEC_ID_PCM_MULAW; break;
+    case 11: codec = AV_CODEC_ID_SPEEX; break;
+    default: return nullptr;
+    }
+    return FfmpegPacketDecoder::open(codec, sampleRate, channels).release();
+}
+
+constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start, aacDecoderAvailable, createSource, createPacketDecoder};
 
 } // namespace
 } // namespace tovarel

@@ -4,6 +4,7 @@
 
 #include "audio/audio_library.h"
 #include "audio/audio_source.h"
+#include "audio/packet_decoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,7 +12,7 @@
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 2;
+inline constexpr int kFfmpegModuleVersion = 3;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
 
@@ -37,6 +38,9 @@ struct FfmpegModule {
     bool (*aacDecoderAvailable)();
     // A new FFmpeg-backed source reading through `files` (which must outlive it); the caller owns it.
     AudioSource* (*createSource)(const ModuleFiles* files);
+    // A new decoder of packets of the SWF/FLV sound format `formatCode` (7 G.711 A-law, 8 G.711
+    // mu-law, 11 Speex) at `sampleRate` with `channels`; null when there is none. The caller owns it.
+    PacketDecoder* (*createPacketDecoder)(int formatCode, int sampleRate, int channels);
 };
 
 } // namespace tovarel

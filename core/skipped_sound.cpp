@@ -24,6 +24,8 @@ std::string skipReasonText(const SkippedSound& sound) {
     }
     case SkipReason::ShorterThanFields: return "shorter than its fields";
     case SkipReason::BlocksWithoutHead: return "blocks without a stream head";
+    case SkipReason::NoDecoder: return "no decoder for its format could be started";
+    case SkipReason::DecodingFailed: return "its data could not be decoded";
     case SkipReason::CannotCreateFile:
         return std::string("its file cannot be created") +
                (sound.systemError != 0 ? std::string(": ") + std::strerror(sound.systemError) : std::string());
@@ -37,7 +39,9 @@ std::string describeSkipped(const SkippedSound& sound) {
     case SkipReason::ShorterThanFields:
         return (sound.stream ? "stream head of " + timelineOf(sound) : placeOf(sound)) + " " + skipReasonText(sound);
     case SkipReason::BlocksWithoutHead: return skipReasonText(sound) + " in " + timelineOf(sound);
-    case SkipReason::CannotCreateFile: return placeOf(sound) + ": " + skipReasonText(sound);
+    case SkipReason::CannotCreateFile:
+    case SkipReason::NoDecoder:
+    case SkipReason::DecodingFailed: return placeOf(sound) + ": " + skipReasonText(sound);
     }
     return placeOf(sound) + ": " + skipReasonText(sound);
 }
@@ -48,6 +52,8 @@ FailureKind failureKindOf(SkipReason reason) {
     case SkipReason::ShorterThanFields:
     case SkipReason::BlocksWithoutHead: return FailureKind::Damaged;
     case SkipReason::CannotCreateFile: return FailureKind::CannotCreateOutput;
+    case SkipReason::NoDecoder:
+    case SkipReason::DecodingFailed: return FailureKind::DecodingFailed;
     }
     return FailureKind::Damaged;
 }

@@ -17,6 +17,8 @@ enum class SkipReason {
     ShorterThanFields, // the tag ends inside its fixed fields
     BlocksWithoutHead, // stream blocks with no stream head before them: their format is unknown
     CannotCreateFile,  // the sound's file could not be created
+    NoDecoder,         // the decoding library, which decodes this format, could not be started
+    DecodingFailed,    // the decoding library failed on its data
 };
 
 struct SkippedSound {

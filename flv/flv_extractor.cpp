@@ -43,11 +43,13 @@ TrackLayout layoutOf(SoundFormatByte header) {
     case SoundFormat::PcmLittleEndian:
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
-    case SoundFormat::Nellymoser: layout.kind = FlvOutputKind::Wav; break;
+    case SoundFormat::Nellymoser:
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw: layout.kind = FlvOutputKind::Wav; break;
     case SoundFormat::Mp3:
     case SoundFormat::Mp38k: layout.kind = FlvOutputKind::Mp3; break;
     case SoundFormat::Aac: layout.kind = FlvOutputKind::Aac; break;
-    default: break; // G.711, Speex, reserved and device-specific formats: no output
+    default: break; // Speex, reserved and device-specific formats: no output
     }
     return layout;
 }
@@ -194,6 +196,11 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
         });
         break;
     }
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+        if (packets_ && !writeDecoded(payload, size))
+            return false;
+        break;
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
@@ -250,6 +257,13 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     }
     if (isNellymoser(format_) && output_.keeps())
         nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
+    if (isG711(format_) && output_.keeps()) {
+        packets_ = createPacketDecoder(format_, sampleRate_, channels_);
+        if (!packets_) {
+            discardOutput();
+            return fail(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
+        }
+    }
     return true;
 }
 
@@ -264,12 +278,24 @@ bool FlvExtractor::finishOutput() {
     if (nellymoser_ && !nellymoser_->flush())
         output_.noteStorage(sound_.file.error()); // the decoder wrote to the file itself
     nellymoser_.reset();
+    if (packets_)
+        writeDecoded(nullptr, 0); // a failed decoder has said so in failure_
+    packets_.reset();
     output_.finish(sound_);
     return !output_.storage().failed;
 }
 
+bool FlvExtractor::writeDecoded(const std::uint8_t* data, std::size_t size) {
+    decoded_.clear();
+    if (!(data ? packets_->decode(data, size, decoded_) : packets_->finish(decoded_)))
+        return fail(FailureKind::DecodingFailed, "the audio could not be decoded");
+    writeOutput(reinterpret_cast<const std::uint8_t*>(decoded_.data()), decoded_.size() * sizeof(std::int16_t));
+    return true;
+}
+
 void FlvExtractor::closeOutput() {
     nellymoser_.reset();
+    packets_.reset();
     if (sound_.file.isOpen())
         sound_.file.close();
 }
@@ -349,6 +375,10 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     if (progress.cancelled()) {
         discardOutput();
         return fail(FailureKind::Cancelled, "cancelled");
+    }
+    if (failure_ && !output_.storage().failed) { // the audio could not be decoded or written out
+        discardOutput();
+        return false;
     }
     if (!finished) {
         discardOutput();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
+#include "audio/packet_decoder.h"
 #include "audio/sound_output.h"
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
@@ -67,6 +68,9 @@ private:
     bool handleAudioTag(std::span<const std::uint8_t> body);
     bool openOutput(std::uint8_t formatByte);
     void writeOutput(const std::uint8_t* data, std::size_t size);
+    // Decodes one G.711 packet (null: what the decoder still holds) and writes its samples; false
+    // (with failureText()) when the decoder failed.
+    bool writeDecoded(const std::uint8_t* data, std::size_t size);
     bool finishOutput();
     void closeOutput();
     void discardOutput();
@@ -83,6 +87,8 @@ private:
     AacConfig aac_;
     bool aacConfigSeen_ = false;
     std::unique_ptr<NellymoserDecoder> nellymoser_;
+    std::unique_ptr<PacketDecoder> packets_; // G.711
+    std::vector<std::int16_t> decoded_;
 
     platform::File source_;          // open from load until the walk is done
     std::uint64_t fileSize_ = 0;

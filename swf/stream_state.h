@@ -2,7 +2,9 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
+#include "audio/packet_decoder.h"
 #include "audio/sound_output.h"
+#include "core/skipped_sound.h"
 #include "core/mp3_frame_counter.h"
 #include "core/sound_format.h"
 #include "core/sound_element.h"
@@ -17,6 +19,9 @@ struct StreamState {
     std::uint32_t samplesPerBlock = 0; // the head's sample count per block
     std::int32_t open = 0;             // 1 while an output file is claimed for this stream
     std::unique_ptr<NellymoserDecoder> decoder; // formats 4 to 6 while the file is open
+    std::unique_ptr<PacketDecoder> packets;     // G.711 while the file is open
+    SkipReason failedBy = SkipReason::NoDecoder; // why the stream's samples cannot be had,
+    bool undecodable = false;                    // when they cannot
     SoundFile sound;                   // the output file, or none
     SoundElement element;              // the element being built; sampleCount runs on
 

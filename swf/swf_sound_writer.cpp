@@ -2,6 +2,7 @@
 #include "swf/swf_sound_writer.h"
 
 #include "audio/adpcm_decoder.h"
+#include "audio/audio_library.h"
 #include "core/mp3_frame_header.h"
 #include "core/sound_format.h"
 #include "swf/output_names.h"
@@ -70,6 +71,13 @@ bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound) {
     return claimed;
 }
 
+bool SwfSoundWriter::writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size) {
+    decoded_.clear();
+    if (!(data ? decoder.decode(data, size, decoded_) : decoder.finish(decoded_)))
+        return false;
+    return output_.write(sound, reinterpret_cast<const std::uint8_t*>(decoded_.data()), decoded_.size() * sizeof(std::int16_t));
+}
+
 bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
     // Decoded a piece at a time: a short movie may hold a sound that decodes to gigabytes.
     return AdpcmDecoder(stereo, sixteenBit).decode(body, frames, [&](const std::uint8_t* data, std::size_t size) {
@@ -128,9 +136,13 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
         element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(declaredCount, decoder.framesInPayload(data, size)));
         break;
     }
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+        element.sampleCount = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)); // a byte a sample
+        break;
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: break;
-    default: // formats 7 to 15: no file, no number used
+    default: // Speex and formats 9 to 15: no file, no number used
         skip(false, id, format.format, SkipReason::UnsupportedFormat);
         return;
     }
@@ -156,6 +168,26 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
             ok = decoder.feed(data, size) && decoder.flush();
             if (!ok)
                 output_.noteStorage(sound.file.error());
+            break;
+        }
+        case SoundFormat::G711ALaw:
+        case SoundFormat::G711MuLaw: {
+            const auto decoder = createPacketDecoder(format.format, static_cast<int>(layout.sampleRate), layout.channels);
+            if (!decoder) {
+                output_.discard(sound);
+                skip(false, id, format.format, SkipReason::NoDecoder);
+                return;
+            }
+            // A piece at a time, each a packet: any split of G.711 decodes alike.
+            constexpr std::size_t kPiece = 64 * 1024;
+            for (std::size_t at = 0; ok && at < size; at += kPiece)
+                ok = writeDecoded(*decoder, sound, data + at, std::min(kPiece, size - at));
+            ok = ok && writeDecoded(*decoder, sound, nullptr, 0);
+            if (!ok && !output_.storage().failed) {
+                output_.discard(sound);
+                skip(false, id, format.format, SkipReason::DecodingFailed);
+                return;
+            }
             break;
         }
         default: ok = output_.write(sound, data, size); break; // PCM and MP3 as stored
@@ -206,6 +238,16 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
             writeAdpcm(stream_.sound, block, stream_.samplesPerBlock, element.channels == 2, element.bitsPerSample == 16);
         }
         break;
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+        // A byte a sample: the block's data counts, whatever the head says.
+        element.sampleCount = saturatingAdd(element.sampleCount, static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
+        if (stream_.open && stream_.packets && !stream_.undecodable &&
+            !writeDecoded(*stream_.packets, stream_.sound, data, size) && !output_.storage().failed) {
+            stream_.undecodable = true;
+            stream_.failedBy = SkipReason::DecodingFailed;
+        }
+        break;
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
@@ -251,6 +293,14 @@ void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
         return;
     if (isNellymoser(format) && output_.keeps())
         stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.sound.file);
+    if (isG711(format) && output_.keeps()) {
+        stream_.packets = createPacketDecoder(format, static_cast<int>(layout.sampleRate), layout.channels);
+        if (!stream_.packets) {
+            output_.discard(stream_.sound);
+            stream_.undecodable = true; // its blocks are counted, and the stream reported at its end
+            return;
+        }
+    }
     stream_.open = 1;
 }
 
@@ -267,9 +317,18 @@ void SwfSoundWriter::closeStream() {
     if (stream_.format == SoundFormat::Mp3)
         takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
     const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks};
-    if (stream_.open) {
+    if (stream_.undecodable) {
+        // No decoder, or one that failed: the stream is reported, nothing of it kept.
+        if (stream_.open)
+            output_.discard(stream_.sound);
+        if (element.sampleCount > 0)
+            skip(true, 0, stream_.format, stream_.failedBy);
+    } else if (stream_.open) {
         bool written = !stream_.decoder || stream_.decoder->flush();
         stream_.decoder.reset();
+        if (stream_.packets && !writeDecoded(*stream_.packets, stream_.sound, nullptr, 0))
+            written = false;
+        stream_.packets.reset();
         written = output_.finish(stream_.sound) && written;
         if (written && element.sampleCount > 0) {
             element.written = 1;

@@ -2,6 +2,7 @@
 // of each timeline one file; MP3 and PCM copied as stored, ADPCM and Nellymoser decoded.
 #pragma once
 
+#include "audio/packet_decoder.h"
 #include "audio/sound_output.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
@@ -45,6 +46,8 @@ private:
     // names the element after it.
     bool claimSound(SoundElement& element, SoundFile& sound);
     bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
+    // Decodes one packet (null: what the decoder still holds at the end) and writes its samples.
+    bool writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size);
     void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
     void resetStream();
     void skip(bool stream, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason, int systemError = 0);
@@ -57,6 +60,7 @@ private:
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
     std::vector<SkippedSound> skipped_;
+    std::vector<std::int16_t> decoded_; // reused from packet to packet
 };
 
 } // namespace tovarel

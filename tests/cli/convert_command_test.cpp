@@ -236,9 +236,16 @@ TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
         .add(tag(SwfTag::End, {}));
     const std::string pcmMovie = folder.file("bell.swf");
     ASSERT_TRUE(writeFile(pcmMovie, pcm.build(SwfCompression::None)));
+    // G.711 is decoded by the library too: without it the sound is skipped, named with the reason.
+    SwfBuilder g711;
+    g711.add(defineSoundTag(4, soundFormatByte(SoundFormat::G711ALaw, 1, false, false), 800, Bytes(800, 0xD5)))
+        .add(tag(SwfTag::End, {}));
+    const std::string g711Movie = folder.file("phone.swf");
+    ASSERT_TRUE(writeFile(g711Movie, g711.build(SwfCompression::None)));
 
     const std::string log = folder.file("log.txt");
-    const std::string command = "env -u TOVAREL_FFMPEG_MODULE " + program + " convert " + mp3Movie + " " + pcmMovie + " >" + log + " 2>&1";
+    const std::string command = "env -u TOVAREL_FFMPEG_MODULE " + program + " convert " + mp3Movie + " " + pcmMovie + " " +
+                                g711Movie + " >" + log + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -246,6 +253,11 @@ TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
     const std::string text(output.begin(), output.end());
     EXPECT_NE(text.find("game.swf: 2 sounds"), std::string::npos) << text;
     EXPECT_NE(text.find("bell.swf: Failed to initialize the software (0x0002020)."), std::string::npos) << text;
+    EXPECT_NE(text.find("phone.swf: no sound could be converted: 1 sound skipped: DefineSound 4: no decoder for its "
+                        "format could be started"),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(platform::fileExists(folder.file("phone.wav")));
     EXPECT_FALSE(platform::fileExists(folder.file("bell.wav")));
     EXPECT_FALSE(platform::fileExists(folder.file("bell.mp3")));
 }

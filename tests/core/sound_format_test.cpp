@@ -31,10 +31,10 @@ TEST(SoundFormatTest, PackedByteAndRates) {
     }
 }
 
-TEST(SoundFormatTest, OnlyFormatsZeroToSixComeOutOfSwfMovies) {
+TEST(SoundFormatTest, OnlyFormatsZeroToEightComeOutOfSwfMovies) {
     for (std::uint8_t code = 0; code < 16; ++code) {
         const auto format = static_cast<SoundFormat>(code);
-        EXPECT_EQ(isSwfSoundFormatHandled(format), code <= 6) << int(code);
+        EXPECT_EQ(isSwfSoundFormatHandled(format), code <= 8) << int(code);
         EXPECT_EQ(isNellymoser(format), code >= 4 && code <= 6) << int(code);
         EXPECT_FALSE(soundFormatName(format).empty());
     }
@@ -53,6 +53,8 @@ TEST(SoundFormatTest, DecodedLayoutOfEachFormat) {
         {0x4D, {16000, 16, 1}}, // Nellymoser: mono 16-bit whatever the bits say
         {0x51, {8000, 16, 1}},
         {0x69, {22050, 16, 1}},
+        {0x7D, {8000, 16, 1}},  // G.711: mono 16-bit at 8 kHz whatever the bits say
+        {0x86, {8000, 16, 1}},
     };
     for (const auto& c : cases) {
         const DecodedLayout layout = decodedLayout(SoundFormatByte::parse(c.byte));

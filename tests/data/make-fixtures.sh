@@ -50,6 +50,9 @@ make nelly-tones-22050 nellymoser 22050 2 tones
 make nelly-noise-11025 nellymoser 11025 2 noise
 make nelly-chirp-44100 nellymoser 44100 1 chirp
 
+make g711-alaw-chirp-8000 pcm_alaw 8000 2 chirp
+make g711-mulaw-tones-8000 pcm_mulaw 8000 2 tones
+
 cd "$top/audio"
 rm -f ./*.aac ./*.mp3 ./*.s16le
 # Stereo AAC-LC in ADTS frames, as the FLV extractor writes them.

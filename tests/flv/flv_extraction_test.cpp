@@ -307,8 +307,7 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
         FlvExtractor listing;
         NullProgress quiet;
         ASSERT_TRUE(listing.catalogue(file.string(), quiet) || listing.fileSize() < 9);
-        const bool handled = listing.hasAudio() && listing.format() != SoundFormat::Speex &&
-                             listing.format() != SoundFormat::G711ALaw && listing.format() != SoundFormat::G711MuLaw;
+        const bool handled = listing.hasAudio() && listing.format() != SoundFormat::Speex;
         for (const bool toMp3 : {true, false}) {
             TempFolder work;
             const std::string copy = work.file("c.flv");

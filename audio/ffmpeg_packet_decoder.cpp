@@ -1,0 +1,92 @@
+// Decoding packets of G.711 or Speex through FFmpeg.
+#include "audio/ffmpeg_packet_decoder.h"
+
+#include <climits>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+namespace tovarel {
+
+std::unique_ptr<FfmpegPacketDecoder> FfmpegPacketDecoder::open(AVCodecID codec, int sampleRate, int channels) {
+    const AVCodec* found = avcodec_find_decoder(codec);
+    if (found == nullptr)
+        return nullptr;
+    std::unique_ptr<FfmpegPacketDecoder> decoder(new FfmpegPacketDecoder);
+    decoder->codec_.reset(avcodec_alloc_context3(found));
+    decoder->packet_.reset(av_packet_alloc());
+    decoder->frame_.reset(av_frame_alloc());
+    if (!decoder->codec_ || !decoder->packet_ || !decoder->frame_)
+        return nullptr;
+    decoder->codec_->sample_rate = sampleRate;
+    av_channel_layout_default(&decoder->codec_->ch_layout, channels);
+    if (avcodec_open2(decoder->codec_.get(), found, nullptr) < 0)
+        return nullptr;
+    return decoder;
+}
+
+bool FfmpegPacketDecoder::decode(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& samples) {
+    if (size == 0)
+        return true;
+    if (size > static_cast<std::size_t>(INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE))
+        return false;
+    av_packet_unref(packet_.get());
+    if (av_new_packet(packet_.get(), static_cast<int>(size)) < 0)
+        return false;
+    std::memcpy(packet_->data, data, size);
+    return send(packet_.get(), samples);
+}
+
+bool FfmpegPacketDecoder::finish(std::vector<std::int16_t>& samples) { return send(nullptr, samples); }
+
+bool FfmpegPacketDecoder::send(const AVPacket* packet, std::vector<std::int16_t>& samples) {
+    // A packet the decoder rejects is damaged: it is passed over, as players do.
+    if (avcodec_send_packet(codec_.get(), packet) == AVERROR(ENOMEM))
+        return false;
+    for (;;) {
+        const int received = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
+            return true;
+        if (received < 0)
+            return received != AVERROR(ENOMEM);
+        const bool appended = append(*frame_, samples);
+        av_frame_unref(frame_.get());
+        if (!appended)
+            return false;
+    }
+}
+
+bool FfmpegPacketDecoder::append(const AVFrame& frame, std::vector<std::int16_t>& samples) {
+    const auto channels = static_cast<std::size_t>(frame.ch_layout.nb_channels);
+    const auto count = static_cast<std::size_t>(frame.nb_samples);
+    const std::size_t start = samples.size();
+    samples.resize(start + count * channels);
+    if (frame.format == AV_SAMPLE_FMT_S16) {
+        std::memcpy(samples.data() + start, frame.data[0], count * channels * sizeof(std::int16_t));
+        return true;
+    }
+    // Other sample formats (Speex gives floats) are converted to packed 16-bit.
+    if (!resampler_ || resamplerFormat_ != frame.format) {
+        SwrContext* context = nullptr;
+        // Takes its layouts by non-const pointer in this FFmpeg version, but only reads them.
+        auto* layout = const_cast<AVChannelLayout*>(&frame.ch_layout);
+        if (swr_alloc_set_opts2(&context, layout, AV_SAMPLE_FMT_S16, frame.sample_rate, layout,
+                                static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0)
+            return false;
+        resampler_.reset(context);
+        if (swr_init(context) < 0)
+            return false;
+        resamplerFormat_ = frame.format;
+    }
+    auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + start);
+    const int converted = swr_convert(resampler_.get(), &out, frame.nb_samples,
+                                      const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
+    if (converted < 0)
+        return false;
+    samples.resize(start + static_cast<std::size_t>(converted) * channels);
+    return true;
+}
+
+} // namespace tovarel

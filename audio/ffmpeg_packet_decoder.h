@@ -1,0 +1,33 @@
+// A PacketDecoder over an FFmpeg decoder: packets of G.711 or Speex in, 16-bit samples out.
+#pragma once
+
+#include "audio/ffmpeg_handles.h"
+#include "audio/packet_decoder.h"
+
+#include <memory>
+
+namespace tovarel {
+
+class FfmpegPacketDecoder final : public PacketDecoder {
+public:
+    // A decoder of `codec` for mono or stereo sound at `sampleRate`; null when FFmpeg has no such
+    // decoder or it does not open.
+    static std::unique_ptr<FfmpegPacketDecoder> open(AVCodecID codec, int sampleRate, int channels);
+
+    bool decode(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& samples) override;
+    bool finish(std::vector<std::int16_t>& samples) override;
+
+private:
+    FfmpegPacketDecoder() = default;
+    // Sends `packet` (null: the end) and appends every frame the decoder then gives.
+    bool send(const AVPacket* packet, std::vector<std::int16_t>& samples);
+    bool append(const AVFrame& frame, std::vector<std::int16_t>& samples);
+
+    CodecPtr codec_;
+    PacketPtr packet_;
+    FramePtr frame_;
+    ResamplerPtr resampler_; // for decoders whose samples are not packed 16-bit
+    int resamplerFormat_ = -1;
+};
+
+} // namespace tovarel
