@@ -78,6 +78,9 @@ constexpr bool isSwfSoundFormatHandled(SoundFormat format) { return codeOf(forma
 // True for G.711 A-law and mu-law: one byte a sample, decoded by the decoding library.
 constexpr bool isG711(SoundFormat format) { return format == SoundFormat::G711ALaw || format == SoundFormat::G711MuLaw; }
 
+// True for the formats the decoding library decodes packet by packet: G.711 and Speex.
+constexpr bool isPacketCodec(SoundFormat format) { return isG711(format) || format == SoundFormat::Speex; }
+
 // True for the three Nellymoser formats.
 constexpr bool isNellymoser(SoundFormat format) { return codeOf(format) >= 4 && codeOf(format) <= 6; }
 
@@ -93,9 +96,10 @@ constexpr std::uint32_t swfSampleRate(SoundFormat format, std::uint8_t rateCode)
 constexpr std::string_view soundFormatName(SoundFormat format) { return kSoundFormatNames[codeOf(format) & 15]; }
 
 // What a sound decodes to (what its WAV file holds; for MP3, what the tag claims until the frames
-// tell): Nellymoser is mono 16-bit whatever the flags say, and G.711 mono 16-bit at 8 kHz (FLV
-// defines it so, and Flash plays SWF G.711 so); ADPCM and PCM follow the size and type bits, and
-// the rate is the format's (Nellymoser 16 and 8 kHz) or the rate code's.
+// tell): Nellymoser is mono 16-bit whatever the flags say, G.711 mono 16-bit at 8 kHz (FLV
+// defines it so, and Flash plays SWF G.711 so), Speex mono 16-bit at 16 kHz (wideband, as Flash
+// records it); ADPCM and PCM follow the size and type bits, and the rate is the format's
+// (Nellymoser 16 and 8 kHz) or the rate code's.
 struct DecodedLayout {
     std::uint32_t sampleRate = 0;
     std::uint16_t bitsPerSample = 0;
@@ -107,6 +111,8 @@ constexpr DecodedLayout decodedLayout(SoundFormatByte header) {
         return {rate, 16, 1};
     if (isG711(header.format))
         return {8000, 16, 1};
+    if (header.format == SoundFormat::Speex)
+        return {16000, 16, 1};
     return {rate, static_cast<std::uint16_t>(header.sixteenBit ? 16 : 8), static_cast<std::uint16_t>(header.stereo ? 2 : 1)};
 }
 

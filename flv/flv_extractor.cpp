@@ -45,11 +45,12 @@ TrackLayout layoutOf(SoundFormatByte header) {
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
     case SoundFormat::G711ALaw:
-    case SoundFormat::G711MuLaw: layout.kind = FlvOutputKind::Wav; break;
+    case SoundFormat::G711MuLaw:
+    case SoundFormat::Speex: layout.kind = FlvOutputKind::Wav; break;
     case SoundFormat::Mp3:
     case SoundFormat::Mp38k: layout.kind = FlvOutputKind::Mp3; break;
     case SoundFormat::Aac: layout.kind = FlvOutputKind::Aac; break;
-    default: break; // Speex, reserved and device-specific formats: no output
+    default: break; // reserved and device-specific formats: no output
     }
     return layout;
 }
@@ -198,6 +199,7 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
     }
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
+    case SoundFormat::Speex: // each tag a packet
         if (packets_ && !writeDecoded(payload, size))
             return false;
         break;
@@ -257,7 +259,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     }
     if (isNellymoser(format_) && output_.keeps())
         nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
-    if (isG711(format_) && output_.keeps()) {
+    if (isPacketCodec(format_) && output_.keeps()) {
         packets_ = createPacketDecoder(format_, sampleRate_, channels_);
         if (!packets_) {
             discardOutput();

@@ -68,7 +68,7 @@ private:
     bool handleAudioTag(std::span<const std::uint8_t> body);
     bool openOutput(std::uint8_t formatByte);
     void writeOutput(const std::uint8_t* data, std::size_t size);
-    // Decodes one G.711 packet (null: what the decoder still holds) and writes its samples; false
+    // Decodes one G.711 or Speex packet (null: what the decoder still holds) and writes its samples; false
     // (with failureText()) when the decoder failed.
     bool writeDecoded(const std::uint8_t* data, std::size_t size);
     bool finishOutput();
@@ -87,7 +87,7 @@ private:
     AacConfig aac_;
     bool aacConfigSeen_ = false;
     std::unique_ptr<NellymoserDecoder> nellymoser_;
-    std::unique_ptr<PacketDecoder> packets_; // G.711
+    std::unique_ptr<PacketDecoder> packets_; // G.711 and Speex
     std::vector<std::int16_t> decoded_;
 
     platform::File source_;          // open from load until the walk is done

@@ -201,7 +201,7 @@ TEST_F(BatchTest, TwoProgramsAtOnceOnOneFolder) {
 TEST_F(BatchTest, ExitStatusesAndOneLinePerProblem) {
     put(folder.file("good.swf"), mp3Movie(1));
     put(folder.file("text.swf"), {'n', 'o', 'p', 'e', '!', '!', '!', '!', '!'});
-    put(folder.file("speech.flv"), readFile(testDataPath("flv/speex-16000.flv")));
+    put(folder.file("speech.flv"), readFile(testDataPath("flv/video-only.flv"))); // no audio at all
     const struct {
         std::vector<std::string> arguments;
         int status;

@@ -55,6 +55,7 @@ TEST(SoundFormatTest, DecodedLayoutOfEachFormat) {
         {0x69, {22050, 16, 1}},
         {0x7D, {8000, 16, 1}},  // G.711: mono 16-bit at 8 kHz whatever the bits say
         {0x86, {8000, 16, 1}},
+        {0xB6, {16000, 16, 1}}, // Speex: wideband, whatever the rate code says
     };
     for (const auto& c : cases) {
         const DecodedLayout layout = decodedLayout(SoundFormatByte::parse(c.byte));

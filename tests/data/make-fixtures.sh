@@ -52,6 +52,7 @@ make nelly-chirp-44100 nellymoser 44100 1 chirp
 
 make g711-alaw-chirp-8000 pcm_alaw 8000 2 chirp
 make g711-mulaw-tones-8000 pcm_mulaw 8000 2 tones
+make speex-chirp-16000 libspeex 16000 2 chirp
 
 cd "$top/audio"
 rm -f ./*.aac ./*.mp3 ./*.s16le

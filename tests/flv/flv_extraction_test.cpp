@@ -162,6 +162,26 @@ TEST_F(FlvExtractionTest, NamesAvoidExistingFiles) {
     EXPECT_EQ(readFile(folder.file("movie.mp3")), Bytes{1});
 }
 
+// Speex (wideband, 16 kHz whatever the rate bits say) is decoded tag by tag through FFmpeg, and
+// gives what FFmpeg's own decoding of the clip gives.
+TEST_F(FlvExtractionTest, SpeexTrackDecodesAsFfmpegDoes) {
+    const std::string path = folder.file("talk.flv");
+    ASSERT_TRUE(writeFile(path, readFile(testDataPath("codecs/speex-chirp-16000.flv"))));
+    const Bytes reference = readFile(testDataPath("codecs/speex-chirp-16000.s16le"));
+    ASSERT_FALSE(reference.empty());
+    FlvExtractor clip;
+    ASSERT_TRUE(clip.catalogue(path, progress));
+    EXPECT_EQ(clip.format(), SoundFormat::Speex);
+    EXPECT_EQ(clip.sampleRate(), 16000) << "the listing tells the real rate";
+    ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
+    EXPECT_EQ(clip.sampleRate(), 16000);
+    EXPECT_EQ(clip.channels(), 1);
+    EXPECT_EQ(clip.sampleCount(), reference.size() / 2);
+    const Bytes wav = readFile(clip.outputPath());
+    ASSERT_EQ(wav.size(), 44 + reference.size());
+    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), wav.begin() + 44));
+}
+
 TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
     const struct {
         const char* name;
@@ -173,8 +193,8 @@ TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
          FailureKind::NoSound},
         {"empty audio tags only", [] { FlvBuilder f; f.tag(8, {}).tag(8, {}); return f; }(), "the file has no audio",
          FailureKind::NoSound},
-        {"speex", [] { FlvBuilder f; f.audio(0xB2, {1, 2, 3}); return f; }(),
-         "the audio is in a format that cannot be converted (Speex)", FailureKind::UnsupportedSound},
+        {"device-specific", [] { FlvBuilder f; f.audio(0xF2, {1, 2, 3}); return f; }(),
+         "the audio is in a format that cannot be converted (device-specific)", FailureKind::UnsupportedSound},
     };
     for (const auto& c : cases) {
         FlvExtractor clip;
@@ -307,7 +327,8 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
         FlvExtractor listing;
         NullProgress quiet;
         ASSERT_TRUE(listing.catalogue(file.string(), quiet) || listing.fileSize() < 9);
-        const bool handled = listing.hasAudio() && listing.format() != SoundFormat::Speex;
+        const std::uint8_t code = codeOf(listing.format());
+        const bool handled = listing.hasAudio() && code != 9 && code != 12 && code != 13 && code != 15; // reserved, device-specific
         for (const bool toMp3 : {true, false}) {
             TempFolder work;
             const std::string copy = work.file("c.flv");
