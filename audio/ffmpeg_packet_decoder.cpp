@@ -11,7 +11,9 @@ extern "C" {
 namespace tovarel {
 
 std::unique_ptr<FfmpegPacketDecoder> FfmpegPacketDecoder::open(AVCodecID codec, int sampleRate, int channels) {
-    const AVCodec* found = avcodec_find_decoder(codec);
+    const AVCodec* found = codec == AV_CODEC_ID_SPEEX ? avcodec_find_decoder_by_name("libspeex") : nullptr;
+    if (found == nullptr)
+        found = avcodec_find_decoder(codec);
     if (found == nullptr)
         return nullptr;
     std::unique_ptr<FfmpegPacketDecoder> decoder(new FfmpegPacketDecoder);

@@ -11,7 +11,8 @@ namespace tovarel {
 class FfmpegPacketDecoder final : public PacketDecoder {
 public:
     // A decoder of `codec` for mono or stereo sound at `sampleRate`; null when FFmpeg has no such
-    // decoder or it does not open.
+    // decoder or it does not open. For Speex libspeex is taken where it exists: FFmpeg's own Speex
+    // decoder takes only the first frame of a packet, and Flash puts two or more in one.
     static std::unique_ptr<FfmpegPacketDecoder> open(AVCodecID codec, int sampleRate, int channels);
 
     bool decode(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& samples) override;

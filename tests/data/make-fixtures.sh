@@ -53,6 +53,13 @@ make nelly-chirp-44100 nellymoser 44100 1 chirp
 make g711-alaw-chirp-8000 pcm_alaw 8000 2 chirp
 make g711-mulaw-tones-8000 pcm_mulaw 8000 2 tones
 make speex-chirp-16000 libspeex 16000 2 chirp
+# Two frames in each packet, as Flash's microphone sends them.
+"${ffmpeg[@]}" -f lavfi -i "$(signal tones 16000 2)" -c:a libspeex -frames_per_packet 2 -ar 16000 -ac 1 speex-pairs-16000.flv
+# Speex is decoded by libspeex, as the program does: FFmpeg's own Speex decoder takes only the
+# first frame of a packet, and Flash puts two in one.
+for clip in speex-chirp-16000 speex-pairs-16000; do
+  "${ffmpeg[@]}" -c:a libspeex -i "$clip.flv" -f s16le -acodec pcm_s16le "$clip.s16le"
+done
 
 cd "$top/audio"
 rm -f ./*.aac ./*.mp3 ./*.s16le

@@ -162,24 +162,29 @@ TEST_F(FlvExtractionTest, NamesAvoidExistingFiles) {
     EXPECT_EQ(readFile(folder.file("movie.mp3")), Bytes{1});
 }
 
-// Speex (wideband, 16 kHz whatever the rate bits say) is decoded tag by tag through FFmpeg, and
-// gives what FFmpeg's own decoding of the clip gives.
-TEST_F(FlvExtractionTest, SpeexTrackDecodesAsFfmpegDoes) {
-    const std::string path = folder.file("talk.flv");
-    ASSERT_TRUE(writeFile(path, readFile(testDataPath("codecs/speex-chirp-16000.flv"))));
-    const Bytes reference = readFile(testDataPath("codecs/speex-chirp-16000.s16le"));
-    ASSERT_FALSE(reference.empty());
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.catalogue(path, progress));
-    EXPECT_EQ(clip.format(), SoundFormat::Speex);
-    EXPECT_EQ(clip.sampleRate(), 16000) << "the listing tells the real rate";
-    ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
-    EXPECT_EQ(clip.sampleRate(), 16000);
-    EXPECT_EQ(clip.channels(), 1);
-    EXPECT_EQ(clip.sampleCount(), reference.size() / 2);
-    const Bytes wav = readFile(clip.outputPath());
-    ASSERT_EQ(wav.size(), 44 + reference.size());
-    EXPECT_TRUE(std::equal(reference.begin(), reference.end(), wav.begin() + 44));
+// Speex (wideband, 16 kHz whatever the rate bits say) is decoded tag by tag, every frame of each
+// tag: Flash puts two or more in one, which FFmpeg's own Speex decoder would cut to the first. The
+// samples equal libspeex's decoding of the clip.
+TEST_F(FlvExtractionTest, SpeexTracksDecodeEveryFrame) {
+    for (const char* name : {"speex-chirp-16000", "speex-pairs-16000"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.file(std::string(name) + ".flv");
+        ASSERT_TRUE(writeFile(path, readFile(testDataPath(std::string("codecs/") + name + ".flv"))));
+        const Bytes reference = readFile(testDataPath(std::string("codecs/") + name + ".s16le"));
+        ASSERT_EQ(reference.size(), 2u * 16000 * 2) << "two seconds";
+        FlvExtractor clip;
+        ASSERT_TRUE(clip.catalogue(path, progress));
+        EXPECT_EQ(clip.format(), SoundFormat::Speex);
+        EXPECT_EQ(clip.sampleRate(), 16000) << "the listing tells the real rate";
+        ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
+        EXPECT_EQ(clip.sampleRate(), 16000);
+        EXPECT_EQ(clip.channels(), 1);
+        EXPECT_EQ(clip.sampleCount(), reference.size() / 2);
+        const Bytes wav = readFile(clip.outputPath());
+        ASSERT_EQ(wav.size(), 44 + reference.size());
+        EXPECT_TRUE(std::equal(reference.begin(), reference.end(), wav.begin() + 44));
+        platform::removeFile(clip.outputPath());
+    }
 }
 
 TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
