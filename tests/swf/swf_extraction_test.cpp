@@ -10,6 +10,7 @@
 #include "tests/support/adpcm_encoder.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/flv_audio_tags.h"
+#include "tests/support/memory_limit.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/swf_sound_tags.h"
@@ -581,6 +582,8 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
 // A sound whose file cannot be created (here: no descriptor left) is reported with the system's
 // reason, and the walk goes on to the next sound.
 TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
+    if (addressSanitizerActive())
+        GTEST_SKIP() << "the sanitizers' runtime opens files of its own while it checks, and finds none left";
     Bytes tags = pcmEvent(1, 2205);
     appendBytes(tags, pcmEvent(2, 2205));
     const std::string path = movie(tags);
