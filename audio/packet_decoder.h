@@ -18,4 +18,12 @@ public:
     virtual bool finish(std::vector<std::int16_t>& samples) = 0;
 };
 
+// Decodes one packet into `samples`, emptied first; a null `data` asks for what the decoder still
+// holds at the end.
+inline bool decodePacket(PacketDecoder& decoder, const std::uint8_t* data, std::size_t size,
+                         std::vector<std::int16_t>& samples) {
+    samples.clear();
+    return data ? decoder.decode(data, size, samples) : decoder.finish(samples);
+}
+
 } // namespace tovarel

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tovarel {
 
@@ -44,6 +45,10 @@ public:
     std::string nameOnly(const std::function<std::string()>& nextName) const;
 
     bool write(SoundFile& sound, const std::uint8_t* data, std::size_t size);
+    // Writes decoded 16-bit samples as a WAV file holds them.
+    bool writeSamples(SoundFile& sound, const std::vector<std::int16_t>& samples) {
+        return write(sound, reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() * sizeof(std::int16_t));
+    }
     // Completes and closes the file; on failure it is removed. True for a listing.
     bool finish(SoundFile& sound);
     // Closes and removes a file that will not be kept.

@@ -288,10 +288,10 @@ bool FlvExtractor::finishOutput() {
 }
 
 bool FlvExtractor::writeDecoded(const std::uint8_t* data, std::size_t size) {
-    decoded_.clear();
-    if (!(data ? packets_->decode(data, size, decoded_) : packets_->finish(decoded_)))
+    if (!decodePacket(*packets_, data, size, decoded_))
         return fail(FailureKind::DecodingFailed, "the audio could not be decoded");
-    writeOutput(reinterpret_cast<const std::uint8_t*>(decoded_.data()), decoded_.size() * sizeof(std::int16_t));
+    if (!output_.storage().failed)
+        output_.writeSamples(sound_, decoded_);
     return true;
 }
 

@@ -1,37 +1,18 @@
 // A test hook in the file layer that makes writes fail after a given number of bytes.
 #include "platform/write_failure_seam.h"
 
-#include <algorithm>
-#include <atomic>
+#include "platform/byte_budget.h"
 
 namespace tovarel::platform {
 namespace {
 
-// Bytes that writes may still store; negative when the seam is off (the normal case).
-std::atomic<std::int64_t> gRemaining{-1};
+ByteBudget gWrites; // unlimited unless a test limits it
 
 } // namespace
 
-void failWritesAfter(std::uint64_t bytes) {
-    gRemaining.store(static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX)));
-}
-
-void stopFailingWrites() { gRemaining.store(-1); }
-
-std::size_t writeFailureSeamAllowance(std::size_t wanted) {
-    const std::int64_t remaining = gRemaining.load(std::memory_order_relaxed);
-    if (remaining < 0)
-        return wanted;
-    return static_cast<std::size_t>(std::min<std::uint64_t>(wanted, static_cast<std::uint64_t>(remaining)));
-}
-
-void writeFailureSeamConsume(std::size_t written) {
-    std::int64_t remaining = gRemaining.load(std::memory_order_relaxed);
-    while (remaining >= 0) {
-        const std::int64_t next = remaining - std::min<std::int64_t>(remaining, static_cast<std::int64_t>(written));
-        if (gRemaining.compare_exchange_weak(remaining, next))
-            break;
-    }
-}
+void failWritesAfter(std::uint64_t bytes) { gWrites.limit(bytes); }
+void stopFailingWrites() { gWrites.lift(); }
+std::size_t writeFailureSeamAllowance(std::size_t wanted) { return gWrites.allowance(wanted); }
+void writeFailureSeamConsume(std::size_t written) { gWrites.consume(written); }
 
 } // namespace tovarel::platform

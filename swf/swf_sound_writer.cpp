@@ -72,10 +72,7 @@ bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound) {
 }
 
 bool SwfSoundWriter::writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size) {
-    decoded_.clear();
-    if (!(data ? decoder.decode(data, size, decoded_) : decoder.finish(decoded_)))
-        return false;
-    return output_.write(sound, reinterpret_cast<const std::uint8_t*>(decoded_.data()), decoded_.size() * sizeof(std::int16_t));
+    return decodePacket(decoder, data, size, decoded_) && output_.writeSamples(sound, decoded_);
 }
 
 bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
