@@ -72,8 +72,10 @@ struct SoundFormatByte {
 // The 4-bit code of a format, as files and listings number it.
 constexpr std::uint8_t codeOf(SoundFormat format) { return static_cast<std::uint8_t>(format); }
 
-// True for the formats an SWF sound can be extracted from (0 to 8).
-constexpr bool isSwfSoundFormatHandled(SoundFormat format) { return codeOf(format) <= 8; }
+// True for the formats an SWF sound can be extracted from (0 to 8, and 11: Speex).
+constexpr bool isSwfSoundFormatHandled(SoundFormat format) {
+    return codeOf(format) <= 8 || format == SoundFormat::Speex;
+}
 
 // True for G.711 A-law and mu-law: one byte a sample, decoded by the decoding library.
 constexpr bool isG711(SoundFormat format) { return format == SoundFormat::G711ALaw || format == SoundFormat::G711MuLaw; }

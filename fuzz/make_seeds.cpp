@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
                 Bytes seed = {37};
                 seed.insert(seed.end(), audio.payload.begin(), audio.payload.end());
                 write(out / "nellymoser", std::to_string(count) + "-" + std::to_string(tag), seed);
+            } else if (format == 11 && tag < 3) { // Speex: the packet's data
+                write(out / "speex_frames", std::to_string(count) + "-" + std::to_string(tag), audio.payload);
             }
             ++tag;
         }

@@ -19,7 +19,7 @@ struct StreamState {
     std::uint32_t samplesPerBlock = 0; // the head's sample count per block
     std::int32_t open = 0;             // 1 while an output file is claimed for this stream
     std::unique_ptr<NellymoserDecoder> decoder; // formats 4 to 6 while the file is open
-    std::unique_ptr<PacketDecoder> packets;     // G.711 while the file is open
+    std::unique_ptr<PacketDecoder> packets;     // G.711 and Speex while the file is open
     SkipReason failedBy = SkipReason::NoDecoder; // why the stream's samples cannot be had,
     bool undecodable = false;                    // when they cannot
     SoundFile sound;                   // the output file, or none

@@ -5,6 +5,7 @@
 #include "audio/audio_library.h"
 #include "core/mp3_frame_header.h"
 #include "core/sound_format.h"
+#include "core/speex_frames.h"
 #include "swf/output_names.h"
 
 namespace tovarel {
@@ -28,6 +29,18 @@ void takeMp3Parameters(SoundElement& element, const std::uint8_t* data, std::siz
 }
 
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
+
+std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
+
+// The samples G.711 or Speex data decodes to: G.711 is a byte a sample, Speex a frame's worth
+// for each frame found; `frames` receives the Speex frames.
+std::uint32_t packetCodecSamples(SoundFormat format, const std::uint8_t* data, std::size_t size,
+                                 std::vector<SpeexFrameSpan>& frames) {
+    if (format != SoundFormat::Speex)
+        return clampedCount(size);
+    frames = speexFrames(data, size);
+    return clampedCount(std::uint64_t{frames.size()} * kSpeexFrameSamples);
+}
 
 } // namespace
 
@@ -75,6 +88,25 @@ bool SwfSoundWriter::writeDecoded(PacketDecoder& decoder, SoundFile& sound, cons
     return decodePacket(decoder, data, size, decoded_) && output_.writeSamples(sound, decoded_);
 }
 
+bool SwfSoundWriter::writePackets(PacketDecoder& decoder, SoundFile& sound, SoundFormat format, const std::uint8_t* data,
+                                  std::size_t size, const std::vector<SpeexFrameSpan>& frames) {
+    if (format == SoundFormat::Speex) {
+        // Each frame a packet of its own: the decoder then never depends on how the movie padded them.
+        for (const SpeexFrameSpan& frame : frames) {
+            speexFramePacket(data, size, frame, packet_);
+            if (!writeDecoded(decoder, sound, packet_.data(), packet_.size()))
+                return false;
+        }
+        return true;
+    }
+    // G.711 a piece at a time, each a packet: any split decodes alike.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t at = 0; at < size; at += kPiece)
+        if (!writeDecoded(decoder, sound, data + at, std::min(kPiece, size - at)))
+            return false;
+    return true;
+}
+
 bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
     // Decoded a piece at a time: a short movie may hold a sound that decodes to gigabytes.
     return AdpcmDecoder(stereo, sixteenBit).decode(body, frames, [&](const std::uint8_t* data, std::size_t size) {
@@ -102,6 +134,7 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     std::size_t size = tag.size() - kDefineSoundHeaderSize;
 
     SoundElement element;
+    std::vector<SpeexFrameSpan> speexFrames;
     const DecodedLayout layout = decodedLayout(format);
     element.channels = static_cast<std::int16_t>(layout.channels);
     element.bitsPerSample = layout.bitsPerSample;
@@ -135,11 +168,16 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     }
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
-        element.sampleCount = static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)); // a byte a sample
+    case SoundFormat::Speex:
+        element.sampleCount = packetCodecSamples(format.format, data, size, speexFrames);
+        if (element.sampleCount == 0) { // not a single Speex frame could be found
+            skip(false, id, format.format, SkipReason::DecodingFailed);
+            return;
+        }
         break;
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: break;
-    default: // Speex and formats 9 to 15: no file, no number used
+    default: // formats 9, 10 and 12 to 15: no file, no number used
         skip(false, id, format.format, SkipReason::UnsupportedFormat);
         return;
     }
@@ -168,18 +206,16 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
             break;
         }
         case SoundFormat::G711ALaw:
-        case SoundFormat::G711MuLaw: {
+        case SoundFormat::G711MuLaw:
+        case SoundFormat::Speex: {
             const auto decoder = createPacketDecoder(format.format, static_cast<int>(layout.sampleRate), layout.channels);
             if (!decoder) {
                 output_.discard(sound);
                 skip(false, id, format.format, SkipReason::NoDecoder);
                 return;
             }
-            // A piece at a time, each a packet: any split of G.711 decodes alike.
-            constexpr std::size_t kPiece = 64 * 1024;
-            for (std::size_t at = 0; ok && at < size; at += kPiece)
-                ok = writeDecoded(*decoder, sound, data + at, std::min(kPiece, size - at));
-            ok = ok && writeDecoded(*decoder, sound, nullptr, 0);
+            ok = writePackets(*decoder, sound, format.format, data, size, speexFrames) &&
+                 writeDecoded(*decoder, sound, nullptr, 0);
             if (!ok && !output_.storage().failed) {
                 output_.discard(sound);
                 skip(false, id, format.format, SkipReason::DecodingFailed);
@@ -237,10 +273,12 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
         break;
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
-        // A byte a sample: the block's data counts, whatever the head says.
-        element.sampleCount = saturatingAdd(element.sampleCount, static_cast<std::uint32_t>(std::min<std::size_t>(size, UINT32_MAX)));
+    case SoundFormat::Speex:
+        // The block's data counts, whatever the head says.
+        element.sampleCount = saturatingAdd(element.sampleCount, packetCodecSamples(stream_.format, data, size, speexFrames_));
         if (stream_.open && stream_.packets && !stream_.undecodable &&
-            !writeDecoded(*stream_.packets, stream_.sound, data, size) && !output_.storage().failed) {
+            !writePackets(*stream_.packets, stream_.sound, stream_.format, data, size, speexFrames_) &&
+            !output_.storage().failed) {
             stream_.undecodable = true;
             stream_.failedBy = SkipReason::DecodingFailed;
         }
@@ -290,7 +328,7 @@ void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
         return;
     if (isNellymoser(format) && output_.keeps())
         stream_.decoder = std::make_unique<NellymoserDecoder>(&stream_.sound.file);
-    if (isG711(format) && output_.keeps()) {
+    if (isPacketCodec(format) && output_.keeps()) {
         stream_.packets = createPacketDecoder(format, static_cast<int>(layout.sampleRate), layout.channels);
         if (!stream_.packets) {
             output_.discard(stream_.sound);

@@ -1,11 +1,13 @@
 // Turning the sound tags of an SWF walk into sound files: every event sound one file, the stream
-// of each timeline one file; MP3 and PCM copied as stored, ADPCM and Nellymoser decoded.
+// of each timeline one file; MP3 and PCM copied as stored, ADPCM, Nellymoser, G.711 and Speex
+// decoded.
 #pragma once
 
 #include "audio/packet_decoder.h"
 #include "audio/sound_output.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
+#include "core/speex_frames.h"
 #include "swf/stream_state.h"
 #include "swf/swf_tag_walker.h"
 
@@ -48,6 +50,9 @@ private:
     bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
     // Decodes one packet (null: what the decoder still holds at the end) and writes its samples.
     bool writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size);
+    // Decodes G.711 or Speex data (its `frames` for Speex) packet by packet and writes its samples.
+    bool writePackets(PacketDecoder& decoder, SoundFile& sound, SoundFormat format, const std::uint8_t* data,
+                      std::size_t size, const std::vector<SpeexFrameSpan>& frames);
     void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
     void resetStream();
     void skip(bool stream, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason, int systemError = 0);
@@ -61,6 +66,8 @@ private:
     std::vector<SwfSoundOrigin> origins_;
     std::vector<SkippedSound> skipped_;
     std::vector<std::int16_t> decoded_; // reused from packet to packet
+    std::vector<std::uint8_t> packet_;  // a Speex frame as its own packet
+    std::vector<SpeexFrameSpan> speexFrames_; // of the stream block being written
 };
 
 } // namespace tovarel

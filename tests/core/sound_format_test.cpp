@@ -31,10 +31,10 @@ TEST(SoundFormatTest, PackedByteAndRates) {
     }
 }
 
-TEST(SoundFormatTest, OnlyFormatsZeroToEightComeOutOfSwfMovies) {
+TEST(SoundFormatTest, OnlyFormatsZeroToEightAndSpeexComeOutOfSwfMovies) {
     for (std::uint8_t code = 0; code < 16; ++code) {
         const auto format = static_cast<SoundFormat>(code);
-        EXPECT_EQ(isSwfSoundFormatHandled(format), code <= 8) << int(code);
+        EXPECT_EQ(isSwfSoundFormatHandled(format), code <= 8 || code == 11) << int(code);
         EXPECT_EQ(isNellymoser(format), code >= 4 && code <= 6) << int(code);
         EXPECT_FALSE(soundFormatName(format).empty());
     }

@@ -1,11 +1,13 @@
-// G.711 sound in every place it is stored: an FLV track, an SWF event sound, the stream of the main
-// timeline and of a sprite. FFmpeg encoded the packets; our output matches FFmpeg's own decoding of
-// them sample for sample, and every sound reports what its file holds (8 kHz mono 16-bit).
+// G.711 and Speex sound in every place it is stored: an FLV track, an SWF event sound, the stream of
+// the main timeline and of a sprite. FFmpeg encoded the packets; our output matches FFmpeg's own
+// decoding of them (libspeex for Speex) sample for sample, and every sound reports what its file
+// holds (G.711 8 kHz, Speex 16 kHz, mono 16-bit).
 #include "audio/audio_library.h"
 #include "flv/flv_extractor.h"
 #include "platform/file_system.h"
 #include "swf/swf_extractor.h"
 #include "tests/support/flv_audio_tags.h"
+#include "tests/support/speex_packing.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
@@ -17,16 +19,22 @@ namespace {
 
 using namespace testing;
 
-enum class Place { FlvTrack, EventSound, MainStream, SpriteStream };
+// EventSoundBackToBack: the Speex frames of all packets written with no padding between them.
+enum class Place { FlvTrack, EventSound, EventSoundBackToBack, MainStream, SpriteStream };
 
 // A movie holding the clip's packets as `place` stores them.
 Bytes movieOf(const std::vector<FlvAudioTag>& tags, Place place) {
     Bytes all;
-    for (const FlvAudioTag& packet : tags)
+    std::vector<Bytes> packets;
+    for (const FlvAudioTag& packet : tags) {
         appendBytes(all, packet.payload);
+        packets.push_back(packet.payload);
+    }
+    if (place == Place::EventSoundBackToBack)
+        all = speexFramesBackToBack(packets);
     const std::uint8_t format = tags.front().formatByte;
     SwfBuilder movie;
-    if (place == Place::EventSound) {
+    if (place == Place::EventSound || place == Place::EventSoundBackToBack) {
         movie.add(defineSoundTag(1, format, static_cast<std::uint32_t>(all.size()), all));
     } else {
         Bytes stream = streamHeadTag(format, static_cast<std::uint16_t>(tags.front().payload.size()));
@@ -43,15 +51,28 @@ Bytes movieOf(const std::vector<FlvAudioTag>& tags, Place place) {
     return movie.build(SwfCompression::Zlib);
 }
 
-TEST(G711SoundTest, EveryPlaceDecodesAsFfmpegDoes) {
+TEST(PacketCodecSoundTest, EveryPlaceDecodesAsFfmpegDoes) {
     ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready);
-    for (const char* name : {"g711-alaw-chirp-8000", "g711-mulaw-tones-8000"}) {
+    const struct {
+        const char* name;
+        std::uint32_t rate;
+        std::vector<Place> places;
+    } clips[] = {
+        {"g711-alaw-chirp-8000", 8000, {Place::FlvTrack, Place::EventSound, Place::MainStream, Place::SpriteStream}},
+        {"g711-mulaw-tones-8000", 8000, {Place::FlvTrack, Place::EventSound, Place::MainStream, Place::SpriteStream}},
+        // A frame a packet, each padded to a byte.
+        {"speex-chirp-16000", 16000,
+         {Place::FlvTrack, Place::EventSound, Place::EventSoundBackToBack, Place::MainStream, Place::SpriteStream}},
+        // Two frames a packet, as Flash's microphone sends them.
+        {"speex-pairs-16000", 16000, {Place::FlvTrack, Place::EventSound, Place::MainStream, Place::SpriteStream}},
+    };
+    for (const auto& [name, rate, places] : clips) {
         const Bytes clip = readFile(testDataPath(std::string("codecs/") + name + ".flv"));
         const Bytes reference = readFile(testDataPath(std::string("codecs/") + name + ".s16le"));
         const std::vector<FlvAudioTag> tags = flvAudioTags(clip);
         ASSERT_FALSE(tags.empty()) << name;
         ASSERT_FALSE(reference.empty()) << name;
-        for (const Place place : {Place::FlvTrack, Place::EventSound, Place::MainStream, Place::SpriteStream}) {
+        for (const Place place : places) {
             SCOPED_TRACE(std::string(name) + ", place " + std::to_string(static_cast<int>(place)));
             TempFolder folder;
             ScopedHome home(folder.file("home"));
@@ -61,7 +82,7 @@ TEST(G711SoundTest, EveryPlaceDecodesAsFfmpegDoes) {
                 ASSERT_TRUE(writeFile(folder.file("clip.flv"), clip));
                 FlvExtractor flv;
                 ASSERT_TRUE(flv.catalogue(folder.file("clip.flv"), progress));
-                EXPECT_EQ(flv.sampleRate(), 8000) << "the listing tells the real rate";
+                EXPECT_EQ(flv.sampleRate(), static_cast<int>(rate)) << "the listing tells the real rate";
                 ASSERT_TRUE(flv.extract(folder.file("clip.flv"), false, progress)) << flv.failureText();
                 sound = flv.element();
             } else {
@@ -69,13 +90,13 @@ TEST(G711SoundTest, EveryPlaceDecodesAsFfmpegDoes) {
                 SwfExtractor swf;
                 ASSERT_TRUE(swf.catalogue(folder.file("movie.swf"), progress));
                 ASSERT_EQ(swf.elements().size(), 1u);
-                EXPECT_EQ(swf.elements()[0].sampleCount, reference.size() / 2) << "the listing counts a byte a sample";
+                EXPECT_EQ(swf.elements()[0].sampleCount, reference.size() / 2) << "the listing counts the samples";
                 ASSERT_TRUE(swf.extract(folder.file("movie.swf"), false, progress)) << swf.failureText();
                 ASSERT_EQ(swf.elements().size(), 1u);
                 EXPECT_TRUE(swf.skipped().empty());
                 sound = swf.elements()[0];
             }
-            EXPECT_EQ(sound.sampleRate, 8000u);
+            EXPECT_EQ(sound.sampleRate, rate);
             EXPECT_EQ(sound.channels, 1);
             EXPECT_EQ(sound.bitsPerSample, 16);
             EXPECT_EQ(sound.sampleCount, reference.size() / 2);
@@ -86,19 +107,22 @@ TEST(G711SoundTest, EveryPlaceDecodesAsFfmpegDoes) {
     }
 }
 
-// On the way to MP3 G.711 is encoded like any decoded sound.
-TEST(G711SoundTest, ConvertsToMp3) {
+// On the way to MP3 G.711 and Speex are encoded like any decoded sound.
+TEST(PacketCodecSoundTest, ConvertsToMp3) {
     ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready);
-    TempFolder folder;
-    ScopedHome home(folder.file("home"));
-    const Bytes clip = readFile(testDataPath("codecs/g711-alaw-chirp-8000.flv"));
-    ASSERT_TRUE(writeFile(folder.file("movie.swf"), movieOf(flvAudioTags(clip), Place::MainStream)));
-    NullProgress progress;
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(folder.file("movie.swf"), true, progress)) << swf.failureText();
-    ASSERT_EQ(swf.elements().size(), 1u);
-    EXPECT_TRUE(swf.elements()[0].isMp3);
-    EXPECT_NEAR(double(swf.elements()[0].sampleCount) / swf.elements()[0].sampleRate, 2.0, 0.3);
+    for (const char* name : {"g711-alaw-chirp-8000", "speex-pairs-16000"}) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        ScopedHome home(folder.file("home"));
+        const Bytes clip = readFile(testDataPath(std::string("codecs/") + name + ".flv"));
+        ASSERT_TRUE(writeFile(folder.file("movie.swf"), movieOf(flvAudioTags(clip), Place::MainStream)));
+        NullProgress progress;
+        SwfExtractor swf;
+        ASSERT_TRUE(swf.extract(folder.file("movie.swf"), true, progress)) << swf.failureText();
+        ASSERT_EQ(swf.elements().size(), 1u);
+        EXPECT_TRUE(swf.elements()[0].isMp3);
+        EXPECT_NEAR(double(swf.elements()[0].sampleCount) / swf.elements()[0].sampleRate, 2.0, 0.3);
+    }
 }
 
 } // namespace
