@@ -58,6 +58,11 @@ constexpr std::array kOptions = {
                    o.quiet = true;
                    return std::nullopt;
                }},
+    OptionRule{"--keep-timing", false, false, true,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.keepTiming = true;
+                   return std::nullopt;
+               }},
     OptionRule{"--out", true, false, true,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -71,7 +76,8 @@ constexpr std::array kOptions = {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--jobs N] [--json] [--quiet] PATH...\n"
+           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--keep-timing] [--jobs N] [--json] [--quiet]\n"
+           "                           PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
@@ -85,6 +91,9 @@ std::string usageText() {
            "Options:\n"
            "  --to mp3|wav   the type of the files written (default: mp3)\n"
            "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
+           "  --keep-timing  keep the timing of stream sounds and FLV tracks: where the movie or\n"
+           "                 clip was silent between pieces of sound, the file is silent too,\n"
+           "                 instead of the pieces being joined end to end\n"
            "  --jobs N       convert up to N files at once (default: the number of processors);\n"
            "                 the files written are the same as with --jobs 1\n"
            "  --json         print one JSON object per file instead of one line of text\n"

@@ -17,6 +17,7 @@ struct Options {
     std::string outputFolder;  // convert: --out DIR; empty: beside each source
     std::size_t jobs = 1;      // convert: --jobs N; the number of processors by default
     bool quiet = false;        // convert: --quiet, nothing but errors
+    bool keepTiming = false;   // convert: --keep-timing, gaps in stream sounds and FLV tracks kept
     std::vector<std::string> paths;
 };
 

@@ -49,6 +49,7 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     if (*check.type == SourceType::Swf) {
         SwfExtractor movie;
         movie.setOutputFolder(options.outputFolder);
+        movie.setKeepTiming(options.keepTiming);
         succeeded = movie.extract(source, options.toMp3, progress);
         result.failure = movie.failure();
         result.sounds = movie.elements();
@@ -56,6 +57,7 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     } else {
         FlvExtractor clip;
         clip.setOutputFolder(options.outputFolder);
+        clip.setKeepTiming(options.keepTiming);
         succeeded = clip.extract(source, options.toMp3, progress);
         result.failure = clip.failure();
         if (succeeded)

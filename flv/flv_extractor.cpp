@@ -4,6 +4,8 @@
 #include "audio/sound_file_facts.h"
 
 #include "audio/audio_library.h"
+#include "audio/packet_feed.h"
+#include "audio/silence_writer.h"
 #include "audio/transcode.h"
 #include "audio/wav_writer.h"
 #include "core/bit_reader.h"
@@ -87,6 +89,10 @@ void FlvExtractor::reset() {
     output_ = SoundOutput();
     sound_ = SoundFile{};
     audioTags_ = 0;
+    timing_.reset();
+    mp3Gaps_ = Mp3GapFiller{};
+    nellymoserBytes_ = 0;
+    silentSamples_ = 0;
     mp3Frames_ = Mp3FrameCounter{};
     failure_ = {};
 }
@@ -154,7 +160,7 @@ bool FlvExtractor::walk(Progress& progress) {
             if (body.empty())
                 break;
             // A listing counts every audio tag, even of a format that cannot be converted.
-            if (!handleAudioTag(body) && output_.keeps())
+            if (!handleAudioTag(body, tag.milliseconds) && output_.keeps())
                 break;
         }
         report(progress, std::min(tags.position(), fileSize_));
@@ -172,12 +178,59 @@ bool FlvExtractor::walk(Progress& progress) {
     return false;
 }
 
-bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
+std::uint64_t FlvExtractor::samplesOf(const std::uint8_t* payload, std::size_t size) {
+    switch (format_) {
+    case SoundFormat::PcmNative:
+    case SoundFormat::PcmLittleEndian: {
+        const std::uint64_t frameBytes = std::uint64_t(channels_) * (bitsPerSample_ / 8);
+        return frameBytes == 0 ? 0 : size / frameBytes;
+    }
+    case SoundFormat::Mp3:
+    case SoundFormat::Mp38k: {
+        Mp3FrameCounter frames;
+        frames.feed(payload, size);
+        return frames.samples();
+    }
+    case SoundFormat::Adpcm: return AdpcmDecoder(channels_ == 2, bitsPerSample_ == 16).framesInPayload(payload, size);
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+    case SoundFormat::Speex: return packetSamples(format_, payload, size);
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser: {
+        // A packet is 64 bytes and 256 samples, and may run on into the next tag.
+        const std::uint64_t before = nellymoserBytes_ / 64 * 256;
+        nellymoserBytes_ += size;
+        return nellymoserBytes_ / 64 * 256 - before;
+    }
+    default: return 0;
+    }
+}
+
+void FlvExtractor::keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samples) {
+    const bool mp3 = format_ == SoundFormat::Mp3 || format_ == SoundFormat::Mp38k;
+    // MP3 plays at its frames' rate, whatever the tag says.
+    const auto rate = static_cast<std::uint32_t>(mp3 && mp3Gaps_.lastFrame() ? mp3Gaps_.lastFrame()->sampleRate : sampleRate_);
+    const std::uint64_t owed = timing_->silenceBeforeTag(milliseconds, rate);
+    std::uint64_t silence = 0;
+    if (owed > 0 && !output_.storage().failed) {
+        // A timestamp can jump by days: one gap gets at most an hour.
+        constexpr std::uint64_t kLongestGapSeconds = 3600;
+        const SilenceShape shape{mp3 ? &mp3Gaps_ : nullptr, channels_, static_cast<int>(bitsPerSample_)};
+        silence = writeSilence(output_, sound_, shape, std::min(owed, kLongestGapSeconds * rate));
+    }
+    silentSamples_ += silence;
+    timing_->wrote(silence + samples);
+}
+
+bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body, std::uint32_t milliseconds) {
     if (outputKind_ == FlvOutputKind::None && !openOutput(body[0]))
         return false;
     // Every tag is read by the first tag's format.
     const std::uint8_t* payload = body.data() + 1;
     const std::size_t size = body.size() - 1;
+    if (timing_)
+        keepTimeBefore(milliseconds, samplesOf(payload, size));
     switch (format_) {
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: writeOutput(payload, size); break;
@@ -185,6 +238,8 @@ bool FlvExtractor::handleAudioTag(std::span<const std::uint8_t> body) {
     case SoundFormat::Mp38k:
         mp3Frames_.feed(payload, size);
         writeOutput(payload, size);
+        if (timing_)
+            mp3Gaps_.noteFrames(payload, size);
         break;
     case SoundFormat::Adpcm: {
         if (!output_.keeps())
@@ -259,6 +314,8 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     }
     if (isNellymoser(format_) && output_.keeps())
         nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
+    if (keepTiming_ && output_.keeps() && layout.kind != FlvOutputKind::Aac)
+        timing_.emplace();
     if (isPacketCodec(format_) && output_.keeps()) {
         packets_ = createPacketDecoder(format_, sampleRate_, channels_);
         if (!packets_) {
@@ -288,10 +345,13 @@ bool FlvExtractor::finishOutput() {
 }
 
 bool FlvExtractor::writeDecoded(const std::uint8_t* data, std::size_t size) {
-    if (!decodePacket(*packets_, data, size, decoded_))
+    const bool decoded = feed_.feed(*packets_, format_, data, size, [this](const std::vector<std::int16_t>& samples) {
+        if (!output_.storage().failed)
+            output_.writeSamples(sound_, samples);
+        return true; // a refused write is remembered by the output and ends the walk
+    });
+    if (!decoded)
         return fail(FailureKind::DecodingFailed, "the audio could not be decoded");
-    if (!output_.storage().failed)
-        output_.writeSamples(sound_, decoded_);
     return true;
 }
 
@@ -341,7 +401,7 @@ void FlvExtractor::takeMp3Properties() {
         sampleRate_ = static_cast<std::int32_t>(first->sampleRate);
         channels_ = first->channels;
     }
-    sampleCount_ = static_cast<std::uint32_t>(mp3Frames_.samples());
+    sampleCount_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(mp3Frames_.samples() + silentSamples_, UINT32_MAX));
 }
 
 // The properties of a converted file, read back through the decoding source.

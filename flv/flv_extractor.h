@@ -3,10 +3,12 @@
 #pragma once
 
 #include "audio/nellymoser_decoder.h"
-#include "audio/packet_decoder.h"
+#include "audio/packet_feed.h"
 #include "audio/sound_output.h"
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
+#include "core/mp3_gap_filler.h"
+#include "core/stream_timing.h"
 #include "core/progress.h"
 #include "core/sound_format.h"
 #include "core/sound_element.h"
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -43,6 +46,11 @@ public:
     bool catalogue(const std::string& path, Progress& progress);
     // Puts the output into `folder` (made when missing) instead of beside the source.
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Keeps the track's timing: where a tag starts later than the sound before it ends (Flash's
+    // microphone sends nothing while it hears silence), the file gets silence (MP3: silent frames)
+    // instead of the tags being joined end to end. AAC tracks are joined as they are. Off by
+    // default; kept for later files.
+    void setKeepTiming(bool keep) { keepTiming_ = keep; }
 
     std::uint8_t version() const { return version_; }
     std::int32_t sampleRate() const { return sampleRate_; }
@@ -65,7 +73,11 @@ private:
     bool prepareOutputBase(const std::string& path);
     // Reads the tags in order; false (with failureText()) when the file could not be read whole.
     bool walk(Progress& progress);
-    bool handleAudioTag(std::span<const std::uint8_t> body);
+    bool handleAudioTag(std::span<const std::uint8_t> body, std::uint32_t milliseconds);
+    // The samples an audio tag's payload adds to the track (AAC: not counted).
+    std::uint64_t samplesOf(const std::uint8_t* payload, std::size_t size);
+    // Keeping timing, before a tag stamped `milliseconds` adds `samples`: writes the silence owed.
+    void keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samples);
     bool openOutput(std::uint8_t formatByte);
     void writeOutput(const std::uint8_t* data, std::size_t size);
     // Decodes one G.711 or Speex packet (null: what the decoder still holds) and writes its samples; false
@@ -88,7 +100,7 @@ private:
     bool aacConfigSeen_ = false;
     std::unique_ptr<NellymoserDecoder> nellymoser_;
     std::unique_ptr<PacketDecoder> packets_; // G.711 and Speex
-    std::vector<std::int16_t> decoded_;
+    PacketFeed feed_; // G.711 in pieces, Speex frame by frame
 
     platform::File source_;          // open from load until the walk is done
     std::uint64_t fileSize_ = 0;
@@ -102,6 +114,11 @@ private:
     std::string outputFolder_;
 
     std::uint32_t audioTags_ = 0;
+    bool keepTiming_ = false;
+    std::optional<TimestampTiming> timing_; // while a track's timing is kept
+    Mp3GapFiller mp3Gaps_;
+    std::uint64_t nellymoserBytes_ = 0;
+    std::uint64_t silentSamples_ = 0;
     Mp3FrameCounter mp3Frames_;
     Failure failure_;
 };

@@ -85,7 +85,8 @@ bool FlvTagReader::next(FlvTag& tag) {
     const std::uint32_t size = BitReader(header + 1, 3).readBits(24);
     if (body + size > fileSize_)
         return false; // a truncated last tag is dropped
-    tag = FlvTag{header[0], body, size};
+    const std::uint32_t milliseconds = BitReader(header + 4, 3).readBits(24) | (std::uint32_t{header[7]} << 24);
+    tag = FlvTag{header[0], body, size, milliseconds};
     position_ = body + size + kFlvPreviousTagSizeField;
     return true;
 }

@@ -16,6 +16,7 @@ struct FlvTag {
     std::uint8_t type = 0;
     std::uint64_t bodyOffset = 0;
     std::uint32_t bodySize = 0; // at most 2^24 - 1: the field is 24 bits wide
+    std::uint32_t milliseconds = 0; // the timestamp: 24 bits, and 8 more above them
 };
 
 // Walks the tags of an open FLV file from `firstTag` on, through a window of the file that is

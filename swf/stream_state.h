@@ -6,11 +6,14 @@
 #include "audio/sound_output.h"
 #include "core/skipped_sound.h"
 #include "core/mp3_frame_counter.h"
+#include "core/mp3_gap_filler.h"
+#include "core/stream_timing.h"
 #include "core/sound_format.h"
 #include "core/sound_element.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace tovarel {
 
@@ -33,6 +36,12 @@ struct StreamState {
     std::uint32_t headlessBlocks = 0;    // blocks met before any head: their format is unknown
     std::uint32_t unsupportedBlocks = 0; // blocks of a format no decoder here reads
     Mp3FrameCounter mp3Frames;    // MP3: the frames of all blocks, which give the real length
+
+    // Keeping timing: where silence belongs, and what it takes to write it.
+    std::optional<StreamBlockTiming> timing;
+    Mp3GapFiller mp3Gaps;                  // MP3: silent frames shaped like the stream's
+    std::uint64_t nellymoserBytes = 0;     // Nellymoser: bytes of all blocks (64 a packet)
+    std::uint64_t silentSamples = 0;       // written for gaps
 };
 
 // An MP3 sound's length and sample size from its frames: every frame counts, whatever the tag or

@@ -59,6 +59,8 @@ bool SwfExtractor::prepareOutputBase(const std::string& path) {
 
 void SwfExtractor::writeSounds(SoundOutput& output, Progress& progress) {
     SwfSoundWriter writer(output, basePath_);
+    if (keepTiming_)
+        writer.keepTiming(image_.frameRateFixed());
     walkSwfTags(image_, writer, progress);
     writer.closeStream();
     elements_ = std::move(writer.elements());

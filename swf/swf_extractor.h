@@ -55,6 +55,10 @@ public:
     // Puts the outputs into `folder` (created when missing) under the movie's name, instead of
     // beside the movie; an empty folder restores the usual rule.
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Keeps the timing of stream sounds in their files: a gap where the movie's timeline ran on
+    // without sound becomes silence (MP3: silent frames), instead of the blocks being joined end to
+    // end. Off by default; kept for later files.
+    void setKeepTiming(bool keep) { keepTiming_ = keep; }
 
     const SwfMovieInfo& movie() const { return image_.movie(); }
     SwfCompression compression() const { return image_.compression(); }
@@ -92,6 +96,7 @@ private:
     SwfImage image_;
     std::string basePath_;
     std::string outputFolder_;
+    bool keepTiming_ = false;
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
     std::vector<SkippedSound> skipped_;

@@ -3,6 +3,7 @@
 
 #include "audio/adpcm_decoder.h"
 #include "audio/audio_library.h"
+#include "audio/silence_writer.h"
 #include "core/mp3_frame_header.h"
 #include "core/sound_format.h"
 #include "core/speex_frames.h"
@@ -30,17 +31,11 @@ void takeMp3Parameters(SoundElement& element, const std::uint8_t* data, std::siz
 
 std::uint32_t saturatingAdd(std::uint32_t a, std::uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
-std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
+// Flash's frame rate can be as low as 1/256 frame a second, so a few empty frames could ask for
+// days of silence: one gap gets at most an hour.
+constexpr std::uint64_t kLongestGapSeconds = 3600;
 
-// The samples G.711 or Speex data decodes to: G.711 is a byte a sample, Speex a frame's worth
-// for each frame found; `frames` receives the Speex frames.
-std::uint32_t packetCodecSamples(SoundFormat format, const std::uint8_t* data, std::size_t size,
-                                 std::vector<SpeexFrameSpan>& frames) {
-    if (format != SoundFormat::Speex)
-        return clampedCount(size);
-    frames = speexFrames(data, size);
-    return clampedCount(std::uint64_t{frames.size()} * kSpeexFrameSamples);
-}
+std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
 
 } // namespace
 
@@ -67,6 +62,27 @@ void SwfSoundWriter::enterSprite(std::uint16_t id) {
     stream_.timeline = id;
 }
 
+void SwfSoundWriter::showFrame() {
+    if (stream_.timing)
+        stream_.timing->frameShown();
+}
+
+void SwfSoundWriter::keepTimeBefore(std::uint64_t blockSamples) {
+    if (!stream_.timing || !stream_.open || stream_.undecodable)
+        return;
+    const std::uint64_t owed = stream_.timing->silenceBeforeBlock(stream_.element.sampleRate);
+    const std::uint64_t silence = owed > 0 ? writeSilence(std::min(owed, kLongestGapSeconds * stream_.element.sampleRate)) : 0;
+    stream_.silentSamples += silence;
+    stream_.timing->wrote(silence + blockSamples);
+}
+
+std::uint64_t SwfSoundWriter::writeSilence(std::uint64_t samples) {
+    const SoundElement& element = stream_.element;
+    const SilenceShape shape{stream_.format == SoundFormat::Mp3 ? &stream_.mp3Gaps : nullptr, element.channels,
+                             element.bitsPerSample};
+    return tovarel::writeSilence(output_, stream_.sound, shape, samples);
+}
+
 void SwfSoundWriter::leaveSprite() {
     closeStream();
     if (streamStack_.empty())
@@ -84,27 +100,10 @@ bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound) {
     return claimed;
 }
 
-bool SwfSoundWriter::writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size) {
-    return decodePacket(decoder, data, size, decoded_) && output_.writeSamples(sound, decoded_);
-}
-
 bool SwfSoundWriter::writePackets(PacketDecoder& decoder, SoundFile& sound, SoundFormat format, const std::uint8_t* data,
-                                  std::size_t size, const std::vector<SpeexFrameSpan>& frames) {
-    if (format == SoundFormat::Speex) {
-        // Each frame a packet of its own: the decoder then never depends on how the movie padded them.
-        for (const SpeexFrameSpan& frame : frames) {
-            speexFramePacket(data, size, frame, packet_);
-            if (!writeDecoded(decoder, sound, packet_.data(), packet_.size()))
-                return false;
-        }
-        return true;
-    }
-    // G.711 a piece at a time, each a packet: any split decodes alike.
-    constexpr std::size_t kPiece = 64 * 1024;
-    for (std::size_t at = 0; at < size; at += kPiece)
-        if (!writeDecoded(decoder, sound, data + at, std::min(kPiece, size - at)))
-            return false;
-    return true;
+                                  std::size_t size) {
+    return packets_.feed(decoder, format, data, size,
+                         [&](const std::vector<std::int16_t>& samples) { return output_.writeSamples(sound, samples); });
 }
 
 bool SwfSoundWriter::writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit) {
@@ -134,7 +133,6 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     std::size_t size = tag.size() - kDefineSoundHeaderSize;
 
     SoundElement element;
-    std::vector<SpeexFrameSpan> speexFrames;
     const DecodedLayout layout = decodedLayout(format);
     element.channels = static_cast<std::int16_t>(layout.channels);
     element.bitsPerSample = layout.bitsPerSample;
@@ -169,7 +167,7 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
     case SoundFormat::Speex:
-        element.sampleCount = packetCodecSamples(format.format, data, size, speexFrames);
+        element.sampleCount = clampedCount(packetSamples(format.format, data, size));
         if (element.sampleCount == 0) { // not a single Speex frame could be found
             skip(false, id, format.format, SkipReason::DecodingFailed);
             return;
@@ -214,8 +212,8 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
                 skip(false, id, format.format, SkipReason::NoDecoder);
                 return;
             }
-            ok = writePackets(*decoder, sound, format.format, data, size, speexFrames) &&
-                 writeDecoded(*decoder, sound, nullptr, 0);
+            ok = writePackets(*decoder, sound, format.format, data, size) &&
+                 writePackets(*decoder, sound, format.format, nullptr, 0);
             if (!ok && !output_.storage().failed) {
                 output_.discard(sound);
                 skip(false, id, format.format, SkipReason::DecodingFailed);
@@ -252,19 +250,32 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
         data += kMp3BlockHeaderSize;
         size -= kMp3BlockHeaderSize;
         takeMp3Parameters(element, data, size, stream_.frameHeaderSeen);
+        const std::uint64_t before = stream_.mp3Frames.samples();
         stream_.mp3Frames.feed(data, size);
+        keepTimeBefore(stream_.mp3Frames.samples() - before);
+        if (stream_.open)
+            output_.write(stream_.sound, data, size);
+        if (stream_.timing)
+            stream_.mp3Gaps.noteFrames(data, size);
+        break;
+    }
+    case SoundFormat::PcmNative:
+    case SoundFormat::PcmLittleEndian: {
+        // The block's bytes count, whatever the head says.
+        const std::size_t frameBytes = std::size_t{static_cast<std::uint16_t>(element.channels)} * (element.bitsPerSample / 8);
+        const std::size_t samples = frameBytes == 0 ? 0 : size / frameBytes;
+        element.sampleCount = saturatingAdd(element.sampleCount, clampedCount(samples));
+        keepTimeBefore(samples);
         if (stream_.open)
             output_.write(stream_.sound, data, size);
         break;
     }
-    case SoundFormat::PcmNative:
-    case SoundFormat::PcmLittleEndian:
-        element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
-        if (stream_.open)
-            output_.write(stream_.sound, data, size);
-        break;
     case SoundFormat::Adpcm:
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
+        if (stream_.timing) {
+            const AdpcmDecoder decoder(element.channels == 2, element.bitsPerSample == 16);
+            keepTimeBefore(std::min<std::uint64_t>(stream_.samplesPerBlock, decoder.framesInPayload(data, size)));
+        }
         if (stream_.open && output_.keeps()) {
             // Each block carries its own ADPCM header.
             BitReader block(data, size);
@@ -273,20 +284,29 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
         break;
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
-    case SoundFormat::Speex:
+    case SoundFormat::Speex: {
         // The block's data counts, whatever the head says.
-        element.sampleCount = saturatingAdd(element.sampleCount, packetCodecSamples(stream_.format, data, size, speexFrames_));
+        const std::uint64_t samples = packetSamples(stream_.format, data, size);
+        element.sampleCount = saturatingAdd(element.sampleCount, clampedCount(samples));
+        keepTimeBefore(samples);
         if (stream_.open && stream_.packets && !stream_.undecodable &&
-            !writePackets(*stream_.packets, stream_.sound, stream_.format, data, size, speexFrames_) &&
+            !writePackets(*stream_.packets, stream_.sound, stream_.format, data, size) &&
             !output_.storage().failed) {
             stream_.undecodable = true;
             stream_.failedBy = SkipReason::DecodingFailed;
         }
         break;
+    }
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser:
         element.sampleCount = saturatingAdd(element.sampleCount, stream_.samplesPerBlock);
+        if (stream_.timing) {
+            // A packet is 64 bytes and 256 samples, and may run on into the next block.
+            const std::uint64_t before = stream_.nellymoserBytes / 64 * 256;
+            stream_.nellymoserBytes += size;
+            keepTimeBefore(stream_.nellymoserBytes / 64 * 256 - before);
+        }
         if (stream_.open && stream_.decoder && !stream_.decoder->feed(data, size))
             output_.noteStorage(stream_.sound.file.error());
         break;
@@ -337,6 +357,8 @@ void SwfSoundWriter::streamHead(std::span<const std::uint8_t> tag) {
         }
     }
     stream_.open = 1;
+    if (timingFrameRate_ && output_.keeps())
+        stream_.timing.emplace(*timingFrameRate_);
 }
 
 void SwfSoundWriter::closeStream() {
@@ -351,6 +373,7 @@ void SwfSoundWriter::closeStream() {
     SoundElement element = stream_.element;
     if (stream_.format == SoundFormat::Mp3)
         takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
+    element.sampleCount = clampedCount(std::uint64_t{element.sampleCount} + stream_.silentSamples);
     const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks};
     if (stream_.undecodable) {
         // No decoder, or one that failed: the stream is reported, nothing of it kept.
@@ -361,7 +384,7 @@ void SwfSoundWriter::closeStream() {
     } else if (stream_.open) {
         bool written = !stream_.decoder || stream_.decoder->flush();
         stream_.decoder.reset();
-        if (stream_.packets && !writeDecoded(*stream_.packets, stream_.sound, nullptr, 0))
+        if (stream_.packets && !writePackets(*stream_.packets, stream_.sound, stream_.format, nullptr, 0))
             written = false;
         stream_.packets.reset();
         written = output_.finish(stream_.sound) && written;

@@ -3,7 +3,7 @@
 // decoded.
 #pragma once
 
-#include "audio/packet_decoder.h"
+#include "audio/packet_feed.h"
 #include "audio/sound_output.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
@@ -12,6 +12,7 @@
 #include "swf/swf_tag_walker.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,11 @@ public:
     void streamBlock(std::span<const std::uint8_t> tag) override;
     void enterSprite(std::uint16_t id) override;
     void leaveSprite() override;
+    void showFrame() override;
+    // Keeps the timing of stream sounds: where their timeline ran frames without blocks after
+    // their samples were used up, the file gets silence of that length. `frameRateFixed` is the
+    // movie's 8.8 frame rate. Off unless set, and never for a listing.
+    void keepTiming(std::uint16_t frameRateFixed) { timingFrameRate_ = frameRateFixed; }
     // A disk that refuses to write ends the walk.
     bool stopped() const override { return output_.storage().failed; }
 
@@ -48,26 +54,30 @@ private:
     // names the element after it.
     bool claimSound(SoundElement& element, SoundFile& sound);
     bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
-    // Decodes one packet (null: what the decoder still holds at the end) and writes its samples.
-    bool writeDecoded(PacketDecoder& decoder, SoundFile& sound, const std::uint8_t* data, std::size_t size);
-    // Decodes G.711 or Speex data (its `frames` for Speex) packet by packet and writes its samples.
+    // Decodes G.711 or Speex data (null: what the decoder still holds at the end) and writes its
+    // samples.
     bool writePackets(PacketDecoder& decoder, SoundFile& sound, SoundFormat format, const std::uint8_t* data,
-                      std::size_t size, const std::vector<SpeexFrameSpan>& frames);
+                      std::size_t size);
     void appendElement(const SoundElement& element, const SwfSoundOrigin& origin);
+    // Keeping timing, before a block of `blockSamples` samples is written: writes the silence owed
+    // before it and counts both.
+    void keepTimeBefore(std::uint64_t blockSamples);
+    // Writes `samples` of silence to the stream's file; returns the samples written (MP3 silence
+    // is whole frames).
+    std::uint64_t writeSilence(std::uint64_t samples);
     void resetStream();
     void skip(bool stream, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason, int systemError = 0);
 
     SoundOutput& output_;
     std::string basePath_;
     std::int32_t nextNumber_ = 1;
+    std::optional<std::uint16_t> timingFrameRate_; // set when stream timing is kept
     StreamState stream_;                   // the stream of the timeline being walked
     std::vector<StreamState> streamStack_; // enclosing timelines' streams, newest last
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
     std::vector<SkippedSound> skipped_;
-    std::vector<std::int16_t> decoded_; // reused from packet to packet
-    std::vector<std::uint8_t> packet_;  // a Speex frame as its own packet
-    std::vector<SpeexFrameSpan> speexFrames_; // of the stream block being written
+    PacketFeed packets_;
 };
 
 } // namespace tovarel

@@ -50,6 +50,7 @@ private:
             case SwfTag::SoundStreamHead2: handler_.streamHead(body); break;
             case SwfTag::SoundStreamBlock: handler_.streamBlock(body); break;
             case SwfTag::DefineSprite: sprite(start, tagEnd); break;
+            case SwfTag::ShowFrame: handler_.showFrame(); break;
             default: break;
             }
 

@@ -20,6 +20,8 @@ public:
     // A sprite's timeline, with a stream of its own, begins and ends.
     virtual void enterSprite(std::uint16_t id) = 0;
     virtual void leaveSprite() = 0;
+    // A ShowFrame of the timeline being walked: its current frame ends.
+    virtual void showFrame() {}
     // True when the walk should end after the current tag.
     virtual bool stopped() const = 0;
 };

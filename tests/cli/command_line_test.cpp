@@ -30,6 +30,8 @@ TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
     ASSERT_TRUE(jobs.options);
     EXPECT_EQ(jobs.options->jobs, 3u);
     EXPECT_TRUE(jobs.options->quiet);
+    EXPECT_FALSE(jobs.options->keepTiming) << "timing is kept only when asked for";
+    EXPECT_TRUE(parseCommandLine({"convert", "--keep-timing", "a.swf"}).options->keepTiming);
 }
 
 TEST(CommandLineTest, UsageErrors) {
@@ -49,6 +51,7 @@ TEST(CommandLineTest, UsageErrors) {
         {{"convert", "--jobs", "0", "a.swf"}, "--jobs takes a number from 1 to 1024, not '0'"},
         {{"convert", "--jobs", "two", "a.swf"}, "--jobs takes a number from 1 to 1024, not 'two'"},
         {{"info", "--quiet", "a.swf"}, "unknown option '--quiet'"},
+        {{"info", "--keep-timing", "a.swf"}, "unknown option '--keep-timing'"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);

@@ -1,6 +1,7 @@
 // Small audio files for tests.
 #include "tests/support/audio_files.h"
 
+#include "audio/audio_library.h"
 #include "audio/wav_writer.h"
 #include "tests/support/swf_builder.h"
 
@@ -34,6 +35,22 @@ Samples samplesFromBytes(const std::vector<std::uint8_t>& bytes) {
     if (!samples.empty())
         std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
     return samples;
+}
+
+Samples decodeSoundFile(const std::string& path) {
+    Samples out;
+    const auto source = createAudioSource();
+    if (!source || source->open(path, 0) != 1)
+        return out;
+    std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
+    for (int count; (count = source->read(left, right)) > 0;) {
+        for (int i = 0; i < count; ++i) {
+            out.push_back(left[i]);
+            if (source->getOutputChannels() == 2)
+                out.push_back(right[i]);
+        }
+    }
+    return out;
 }
 
 } // namespace tovarel::testing

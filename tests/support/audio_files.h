@@ -13,6 +13,10 @@ namespace tovarel::testing {
 void writeWav16(const std::string& path, const Samples& interleaved, int channels, std::uint32_t rate);
 // An 8-bit (unsigned) PCM WAV file.
 void writeWav8(const std::string& path, const std::vector<std::uint8_t>& interleaved, int channels, std::uint32_t rate);
+// Every sample of a sound file (MP3, WAV) as the program's decoding source delivers it,
+// interleaved; empty when it cannot be opened.
+Samples decodeSoundFile(const std::string& path);
+
 // The 16-bit samples of raw little-endian PCM bytes.
 Samples samplesFromBytes(const std::vector<std::uint8_t>& bytes);
 

@@ -29,8 +29,10 @@ std::vector<FlvAudioTag> flvAudioTags(const std::vector<std::uint8_t>& file) {
         if (file.size() - body < size)
             break;
         if (type == kAudioTag && size > 0)
-            tags.push_back({file[body], std::vector<std::uint8_t>(file.begin() + static_cast<long>(body) + 1,
-                                                                  file.begin() + static_cast<long>(body + size))});
+            tags.push_back({file[body],
+                            std::vector<std::uint8_t>(file.begin() + static_cast<long>(body) + 1,
+                                                      file.begin() + static_cast<long>(body + size)),
+                            bigEndian(file.data() + offset + 4, 3) | (std::uint32_t{file[offset + 7]} << 24)});
         offset = body + size + kPreviousTagSizeField;
     }
     return tags;

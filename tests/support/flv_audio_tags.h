@@ -9,6 +9,7 @@ namespace tovarel::testing {
 struct FlvAudioTag {
     std::uint8_t formatByte = 0;        // the packed sound-format byte
     std::vector<std::uint8_t> payload;  // the tag body after that byte
+    std::uint32_t milliseconds = 0;     // the timestamp
 };
 
 // Every audio tag of a well-formed FLV file, in order; stops at the first tag that runs past the end.
