@@ -6,6 +6,7 @@
 #include "core/display_format.h"
 #include "app/main_window.h"
 #include "tools/wait_cursor.h"
+#include "app/settings.h"
 #include "flv/flv_extractor.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -76,6 +77,8 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         sourceList_->record<SourceFile>(row)->row = row;
     SwfExtractor swf;
     FlvExtractor flv;
+    swf.setKeepTiming(settings_.keepTiming());
+    flv.setKeepTiming(settings_.keepTiming());
     const int selectedRow = sourceList_->selectedRow();
     const int count = static_cast<int>(files.size());
 

@@ -21,4 +21,6 @@ bool isCommandEnabled(CommandId id, const ListState& state) {
     }
 }
 
+bool isCommandCheckable(CommandId id) { return id == CommandId::KeepTiming; }
+
 } // namespace tovarel

@@ -35,6 +35,7 @@ enum class CommandId : int {
     Homepage = 32784,
     CheckLatestVersion = 32785,
     ConvertSelectedToWav = 32793,
+    KeepTiming = 32794, // a setting: checked or not
     HelpTopics = 57670,
 };
 
@@ -55,6 +56,7 @@ inline constexpr std::array kSourcePopup = {
     MenuEntry{CommandId::ConvertSelectedToWav, "Co&nvert to WAV"},
     MenuEntry{CommandId::ConvertAllToMp3, "Con&vert All to MP3"},
     MenuEntry{CommandId::ConvertAllToWav, "Conver&t All to WAV"},
+    MenuEntry{CommandId::KeepTiming, "&Keep Timing"},
     kSeparator,
     MenuEntry{CommandId::AddFiles, "&Add Files...\tCtrl+O"},
     MenuEntry{CommandId::AddFolder, "Add &Folder..."},
@@ -157,5 +159,7 @@ struct ListState {
 
 // Whether a popup entry is enabled in this state (buttons and accelerators always are).
 bool isCommandEnabled(CommandId id, const ListState& state);
+// Whether a popup entry is a setting, shown with a check mark when on.
+bool isCommandCheckable(CommandId id);
 
 } // namespace tovarel

@@ -186,10 +186,16 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
         }
         QAction* action = menu->addEntry(toQString(entry.text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
+        if (isCommandCheckable(entry.id)) {
+            action->setCheckable(true);
+            action->setChecked(isCommandChecked(entry.id));
+        }
         connect(action, &QAction::triggered, this, [this, id = entry.id] { postCommand(id); });
     }
     return menu;
 }
+
+bool MainWindow::isCommandChecked(CommandId id) const { return id == CommandId::KeepTiming && settings_.keepTiming(); }
 
 void MainWindow::showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at) {
     popup(entries)->popup(list->mapToGlobal(at));
@@ -243,6 +249,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::Close: close(); break;
     case CommandId::MergeMp3: openMergeMp3(); break;
     case CommandId::About: AboutWindow(this, dialogs_).exec(); break;
+    case CommandId::KeepTiming: settings_.setKeepTiming(!settings_.keepTiming()); break;
     case CommandId::Separator: break;
     }
 }

@@ -52,6 +52,8 @@ public:
     ListState listState() const;
     // The popup for a list (source or output) or the help popup, with the enabling rules applied.
     QMenu* popup(std::span<const MenuEntry> entries);
+    // Whether a setting entry is on.
+    bool isCommandChecked(CommandId id) const;
     ConvertProgressWindow* progressWindow() const { return progressWindow_; }
     // The skinned button of a command (the six commands, the home page link, the caption buttons).
     QWidget* commandButton(CommandId id) const;

@@ -17,6 +17,7 @@ constexpr const char* kApplication = "Tovarel";
 constexpr const char* kGroup = "Options";
 constexpr Key<const char*> kFolder{"Folder", ""};
 constexpr Key<int> kFirstRun{"FirstRun", 1};
+constexpr Key<int> kKeepTiming{"KeepTiming", 0};
 
 // The program's settings, opened on their group.
 class Options : public QSettings {
@@ -29,6 +30,10 @@ public:
 QString Settings::folder() const { return Options().value(kFolder.name, kFolder.fallback).toString(); }
 
 void Settings::setFolder(const QString& folder) { Options().setValue(kFolder.name, folder); }
+
+bool Settings::keepTiming() const { return Options().value(kKeepTiming.name, kKeepTiming.fallback).toInt() != 0; }
+
+void Settings::setKeepTiming(bool keep) { Options().setValue(kKeepTiming.name, keep ? 1 : 0); }
 
 bool Settings::takeFirstRun() {
     Options settings;

@@ -13,6 +13,9 @@ public:
     // True on the first start: "FirstRun" absent or non-zero (it is set to 0 then). Also true when
     // the setting cannot be stored, so the help opens at every start then.
     bool takeFirstRun();
+    // Whether conversions keep the timing of stream sounds and FLV tracks; off unless chosen.
+    bool keepTiming() const;
+    void setKeepTiming(bool keep);
 };
 
 } // namespace tovarel

@@ -172,6 +172,23 @@ void FlatMenuStyle::drawControl(ControlElement element, const QStyleOption* opti
         }
     }
 
+    if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked && item->icon.isNull()) {
+        // A setting that is on: a framed box in the picture column, with a check mark in it.
+        const QRect box(rect.left() + (column - kMenuPictureSize.width()) / 2 - 2, rect.top() + (rect.height() - kMenuPictureSize.height()) / 2 - 2,
+                        kMenuPictureSize.width() + 3, kMenuPictureSize.height() + 3);
+        painter->fillRect(box, selected ? colors.selectionFrame.lighter(160) : colors.selectionFill);
+        painter->setPen(colors.selectionFrame);
+        painter->drawRect(box);
+        QPen mark(enabled ? colors.text : colors.disabledText, 2);
+        mark.setCapStyle(Qt::SquareCap);
+        painter->setPen(mark);
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        const QPointF centre = QRectF(box).center();
+        const QPointF points[] = {centre + QPointF(-4, 0), centre + QPointF(-1, 3), centre + QPointF(4, -3)};
+        painter->drawPolyline(points, 3);
+        painter->setRenderHint(QPainter::Antialiasing, false);
+    }
+
     const QStringList parts = item->text.split('\t');
     painter->setPen(enabled ? colors.text : colors.disabledText);
     painter->setFont(item->font);

@@ -3,12 +3,14 @@
 #include "app/convert_progress_window.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/support/sample_movies.h"
+#include "tests/support/signals.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/gui/screenshot.h"
 #include "ui/qt_text.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -102,6 +104,50 @@ TEST_F(BatchConversionTest, SkippedSoundsShowInTheStatusAndItsNote) {
     EXPECT_EQ(window->sourceList()->toolTipAt(atStatus), noteOf("a-some.swf")) << "what the tooltip shows";
     EXPECT_TRUE(fs::exists(folder.file("a-some.wav")));
     saveScreenshot(*window, "main-window-skipped-sounds");
+}
+
+// Keep Timing is a setting of the source popup: checked when on, remembered, and used by the next
+// conversion. A stream with two seconds of sound and two without gives 2 s joined, 4 s timed.
+TEST_F(BatchConversionTest, KeepTimingIsASettingTheNextConversionUses) {
+    Bytes timeline = streamHeadTag(soundFormatByte(SoundFormat::PcmLittleEndian, 1, true, false), 11025);
+    const Bytes second = littleEndianBytes(tone(440, 1.0, 11025));
+    for (int frame = 0; frame < 4; ++frame) {
+        if (frame == 0 || frame == 3)
+            appendBytes(timeline, streamBlockTag(second));
+        appendBytes(timeline, tag(SwfTag::ShowFrame, {}));
+    }
+    SwfBuilder movie;
+    MovieHeader header;
+    header.frameRate = 0x0100; // a frame a second
+    header.frameCount = 4;
+    movie.header(header).add(timeline).add(tag(SwfTag::End, {}));
+    addFiles({put("speech.swf", movie.build(SwfCompression::Zlib))});
+    selectSource("speech.swf");
+    const auto keepTimingEntry = [&] {
+        for (const QAction* action : window->popup(kSourcePopup)->actions())
+            if (action->text() == "&Keep Timing")
+                return action->isCheckable() && action->isChecked();
+        ADD_FAILURE() << "no Keep Timing entry";
+        return false;
+    };
+    EXPECT_FALSE(keepTimingEntry()) << "off by default";
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_EQ(outputColumn(3), QStringList{"00:02"});
+
+    window->runCommand(CommandId::KeepTiming);
+    EXPECT_TRUE(Settings().keepTiming()) << "stored with the settings";
+    EXPECT_TRUE(keepTimingEntry());
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_EQ(outputColumn(3), QStringList{"00:04"});
+    window->show();
+    QMenu* popup = window->popup(kSourcePopup);
+    popup->popup(window->mapToGlobal(QPoint(200, 120)));
+    popup->setActiveAction(popup->actions()[4]);
+    saveScreenshot(*popup, "source-popup-keep-timing");
+    popup->close();
+
+    window->runCommand(CommandId::KeepTiming);
+    EXPECT_FALSE(keepTimingEntry());
 }
 
 TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {

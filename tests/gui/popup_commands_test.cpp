@@ -192,6 +192,7 @@ protected:
         case CommandId::SaveAs: return [this] { return !dialogs.proposedNames.isEmpty(); };
         case CommandId::MergeMp3: return [this] { return modalsSeen.contains("tovarel::MergeMp3Dialog"); };
         case CommandId::About: return [this] { return modalsSeen.contains("tovarel::AboutWindow"); };
+        case CommandId::KeepTiming: return [this] { return settings.keepTiming(); };
         case CommandId::HelpTopics: return [this] { return helpWindowShown(); };
         case CommandId::TellAFriend:
         case CommandId::FeedbackAndSupport:
