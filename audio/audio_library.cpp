@@ -119,4 +119,10 @@ std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampl
     return std::unique_ptr<PacketDecoder>(library().module->createPacketDecoder(codeOf(format), sampleRate, channels));
 }
 
+std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int outRate, int outChannels) {
+    if (startAudioLibrary() != AudioLibraryStart::Ready)
+        return nullptr;
+    return std::unique_ptr<RateConverter>(library().module->createRateConverter(inRate, inChannels, outRate, outChannels));
+}
+
 } // namespace tovarel

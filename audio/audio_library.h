@@ -3,6 +3,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/packet_decoder.h"
+#include "audio/rate_converter.h"
 #include "core/sound_format.h"
 
 #include <memory>
@@ -40,5 +41,9 @@ std::unique_ptr<AudioSource> createAudioSource();
 // `channels`; starts the library first when needed. Null when it cannot be started or has no
 // decoder of that format.
 std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampleRate, int channels);
+
+// A new converter of 16-bit sound between rates and channel counts; starts the library first when
+// needed. Null when it cannot be started or made.
+std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int outRate, int outChannels);
 
 } // namespace tovarel

@@ -3,6 +3,7 @@
 
 #include "audio/ffmpeg_audio_source.h"
 #include "audio/ffmpeg_packet_decoder.h"
+#include "audio/ffmpeg_rate_converter.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -47,7 +48,13 @@ PacketDecoder* createPacketDecoder(int formatCode, int sampleRate, int channels)
     return FfmpegPacketDecoder::open(codec, sampleRate, channels).release();
 }
 
-constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start, aacDecoderAvailable, createSource, createPacketDecoder};
+RateConverter* createRateConverter(int inRate, int inChannels, int outRate, int outChannels) {
+    return FfmpegRateConverter::open(inRate, inChannels, outRate, outChannels).release();
+}
+
+constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start,
+                                  aacDecoderAvailable, createSource,
+                                  createPacketDecoder, createRateConverter};
 
 } // namespace
 } // namespace tovarel

@@ -5,6 +5,7 @@
 #include "audio/audio_library.h"
 #include "audio/audio_source.h"
 #include "audio/packet_decoder.h"
+#include "audio/rate_converter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 3;
+inline constexpr int kFfmpegModuleVersion = 4;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
 
@@ -41,6 +42,9 @@ struct FfmpegModule {
     // A new decoder of packets of the SWF/FLV sound format `formatCode` (7 G.711 A-law, 8 G.711
     // mu-law, 11 Speex) at `sampleRate` with `channels`; null when there is none. The caller owns it.
     PacketDecoder* (*createPacketDecoder)(int formatCode, int sampleRate, int channels);
+    // A new converter of 16-bit sound from `inRate` Hz and `inChannels` to `outRate` Hz and
+    // `outChannels`; null when it cannot be made. The caller owns it.
+    RateConverter* (*createRateConverter)(int inRate, int inChannels, int outRate, int outChannels);
 };
 
 } // namespace tovarel
