@@ -17,34 +17,41 @@ struct CommandName {
 
 constexpr std::array kCommands = {
     CommandName{"info", Command::Info},         CommandName{"convert", Command::Convert},
+    CommandName{"soundtrack", Command::Soundtrack},
     CommandName{"help", Command::Help},         CommandName{"--help", Command::Help},
     CommandName{"-h", Command::Help},           CommandName{"--version", Command::Version},
 };
+
+// The commands an option is for, as bits.
+constexpr unsigned kInfo = 1, kConvert = 2, kSoundtrack = 4;
+
+constexpr unsigned bitOf(Command command) {
+    return command == Command::Info ? kInfo : command == Command::Convert ? kConvert : command == Command::Soundtrack ? kSoundtrack : 0;
+}
 
 // An option: its name, whether it takes a value, the commands that accept it, and what it sets.
 struct OptionRule {
     std::string_view name;
     bool takesValue;
-    bool forInfo;
-    bool forConvert;
+    unsigned commands;
     // Applies the option; returns an error text or nothing.
     std::optional<std::string> (*apply)(Options&, const std::string& value);
 };
 
 constexpr std::array kOptions = {
-    OptionRule{"--json", false, true, true,
+    OptionRule{"--json", false, kInfo | kConvert | kSoundtrack,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.json = true;
                    return std::nullopt;
                }},
-    OptionRule{"--to", true, false, true,
+    OptionRule{"--to", true, kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value != "mp3" && value != "wav")
                        return "--to takes mp3 or wav, not '" + value + "'";
                    o.toMp3 = value == "mp3";
                    return std::nullopt;
                }},
-    OptionRule{"--jobs", true, false, true,
+    OptionRule{"--jobs", true, kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    char* end = nullptr;
                    const long jobs = std::strtol(value.c_str(), &end, 10);
@@ -53,17 +60,17 @@ constexpr std::array kOptions = {
                    o.jobs = static_cast<std::size_t>(jobs);
                    return std::nullopt;
                }},
-    OptionRule{"--quiet", false, false, true,
+    OptionRule{"--quiet", false, kConvert | kSoundtrack,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.quiet = true;
                    return std::nullopt;
                }},
-    OptionRule{"--keep-timing", false, false, true,
+    OptionRule{"--keep-timing", false, kConvert,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.keepTiming = true;
                    return std::nullopt;
                }},
-    OptionRule{"--out", true, false, true,
+    OptionRule{"--out", true, kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
                        return std::string("--out takes a folder");
@@ -78,6 +85,7 @@ std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
            "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--keep-timing] [--jobs N] [--json] [--quiet]\n"
            "                           PATH...\n"
+           "       tovarel-cli soundtrack [--to mp3|wav] [--out DIR] [--jobs N] [--json] [--quiet] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
@@ -87,6 +95,10 @@ std::string usageText() {
            "  info      print the properties of each movie and the sounds in it\n"
            "  convert   write every sound of each movie as an MP3 or WAV file, beside the movie\n"
            "            (or, when that folder cannot be written, in the documents folder)\n"
+           "  soundtrack  write each movie's soundtrack as it was heard, its sounds mixed where its\n"
+           "            frames play them, to NAME_soundtrack.mp3 or .wav (44.1 kHz stereo); an FLV\n"
+           "            file gives its track with its timing kept. Sounds started by scripts or\n"
+           "            buttons are not in it\n"
            "\n"
            "Options:\n"
            "  --to mp3|wav   the type of the files written (default: mp3)\n"
@@ -144,7 +156,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         const std::string name = argument.substr(0, equals);
         const OptionRule* option = nullptr;
         for (const OptionRule& candidate : kOptions) {
-            const bool accepted = options.command == Command::Info ? candidate.forInfo : candidate.forConvert;
+            const bool accepted = (candidate.commands & bitOf(options.command)) != 0;
             if (candidate.name == name && accepted)
                 option = &candidate;
         }

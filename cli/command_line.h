@@ -8,7 +8,7 @@
 
 namespace tovarel::cli {
 
-enum class Command { Info, Convert, Help, Version };
+enum class Command { Info, Convert, Soundtrack, Help, Version };
 
 struct Options {
     Command command = Command::Help;

@@ -8,10 +8,13 @@
 #include "cli/progress_board.h"
 #include "cli/reports.h"
 #include "cli/source_search.h"
+#include "core/display_format.h"
 #include "flv/flv_extractor.h"
+#include "flv/flv_soundtrack.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "swf/swf_extractor.h"
+#include "swf/swf_soundtrack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -34,7 +37,38 @@ struct Conversion {
     Failure failure;
     std::vector<SoundElement> sounds;
     std::vector<SkippedSound> skipped; // sounds of the source no file was made of
+    // soundtrack: the file written, its length at 44.1 kHz, and what plays where
+    std::string soundtrack;
+    std::uint64_t soundtrackSamples = 0;
+    std::vector<SoundCue> cues;
+    std::uint16_t frameRateFixed = 0;
 };
+
+// A movie's or clip's soundtrack.
+bool renderSoundtrack(const Options& options, const std::string& source, SourceType type, Progress& progress, Conversion& result) {
+    const auto render = [&](auto& renderer) {
+        renderer.setOutputFolder(options.outputFolder);
+        const bool rendered = renderer.render(source, options.toMp3, progress);
+        result.failure = renderer.failure();
+        result.soundtrack = renderer.outputPath();
+        result.soundtrackSamples = renderer.sampleCount();
+        return rendered;
+    };
+    if (type == SourceType::Swf) {
+        SwfSoundtrack movie;
+        const bool rendered = render(movie);
+        result.cues = movie.cues();
+        return rendered;
+    }
+    FlvSoundtrack clip;
+    if (!render(clip))
+        return false;
+    SoundCue track; // the whole track, from the start
+    track.stream = true;
+    track.end = clip.sampleCount();
+    result.cues.push_back(track);
+    return true;
+}
 
 Conversion convertSource(const Options& options, const std::string& source, Progress& progress) {
     Conversion result;
@@ -46,7 +80,9 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     }
     result.type = check.type;
     bool succeeded = false;
-    if (*check.type == SourceType::Swf) {
+    if (options.command == Command::Soundtrack) {
+        succeeded = renderSoundtrack(options, source, *check.type, progress, result);
+    } else if (*check.type == SourceType::Swf) {
         SwfExtractor movie;
         movie.setOutputFolder(options.outputFolder);
         movie.setKeepTiming(options.keepTiming);
@@ -102,6 +138,30 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
     return line;
 }
 
+// The soundtrack and its cues: where each sound instance starts (seconds and main-timeline frame),
+// where it was started, and how many times it loops.
+void writeSoundtrack(JsonWriter& json, const Conversion& result) {
+    json.key("path").value(result.soundtrack);
+    json.key("sampleRate").value(std::int64_t{kSoundtrackRate});
+    json.key("channels").value(std::int64_t{2});
+    json.key("sampleCount").value(static_cast<std::int64_t>(result.soundtrackSamples));
+    json.key("cues").beginArray();
+    for (const SoundCue& cue : result.cues) {
+        json.beginObject();
+        json.key("time").value(static_cast<double>(cue.start) / kSoundtrackRate);
+        json.key("frame").value(std::int64_t{cue.frame});
+        json.key("timeline").value(std::int64_t{cue.timeline});
+        json.key("type").value(cue.stream ? "stream" : "event");
+        if (cue.stream)
+            json.key("id").null();
+        else
+            json.key("id").value(std::int64_t{cue.id});
+        json.key("loops").value(std::int64_t{std::max<std::uint16_t>(cue.style.loops, 1)});
+        json.endObject();
+    }
+    json.endArray();
+}
+
 void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
             std::ostream& err) {
     if (result.status == Status::Unreadable) {
@@ -118,13 +178,23 @@ void report(const Options& options, const std::string& source, const Conversion&
         json.key("status").value(result.status == Status::Ok ? "ok" : stopped ? "cancelled" : "failure");
         if (result.status == Status::Failed)
             writeFailureJson(json, result.failure);
-        writeSounds(json, result.sounds);
-        writeSkippedJson(json, result.skipped);
+        if (options.command == Command::Soundtrack) {
+            writeSoundtrack(json, result);
+        } else {
+            writeSounds(json, result.sounds);
+            writeSkippedJson(json, result.skipped);
+        }
         json.endObject();
         out << json.text() << '\n';
     } else if (result.status == Status::Ok) {
-        if (!options.quiet)
+        if (options.command == Command::Soundtrack) {
+            if (!options.quiet)
+                out << source << ": soundtrack: " << result.soundtrack << " ("
+                    << formatLength(result.soundtrackSamples, kSoundtrackRate) << ", "
+                    << result.cues.size() << (result.cues.size() == 1 ? " sound placed)" : " sounds placed)") << '\n';
+        } else if (!options.quiet) {
             out << summaryLine(source, result.sounds) << '\n';
+        }
         // Skipped sounds are said even when quiet: no sound goes missing without a word.
         if (!result.skipped.empty())
             err << "tovarel-cli: " << source << ": " << skippedSummary(result.skipped) << '\n';

@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     case Command::Info:
         return runInfo(*parsed.options, std::cout, std::cerr);
     case Command::Convert:
+    case Command::Soundtrack:
         watchForInterruption();
         return runConvert(*parsed.options, std::cout, std::cerr);
     }

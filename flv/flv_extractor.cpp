@@ -11,7 +11,7 @@
 #include "core/bit_reader.h"
 #include "core/output_folder.h"
 #include "core/sound_format.h"
-#include "flv/flv_output_names.h"
+#include "core/numbered_output_names.h"
 #include "flv/flv_tag_reader.h"
 #include "platform/file_system.h"
 #include "audio/adpcm_decoder.h"
@@ -141,7 +141,7 @@ bool FlvExtractor::load(const std::string& path, bool headerOnly) {
 
 bool FlvExtractor::prepareOutputBase(const std::string& path) {
     const auto base = outputBase(path, outputFolder_, kFlvOutputFolderName,
-                                 [](const std::string& candidate) { return firstFreeFlvOutputName(candidate, ".mp3"); });
+                                 [](const std::string& candidate) { return firstFreeNumberedName(candidate, ".mp3"); });
     if (!base)
         return fail(FailureKind::CannotCreateOutput, "cannot create files in the output folder " + outputFolder_);
     basePath_ = *base;
@@ -301,7 +301,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     }
     outputKind_ = layout.kind;
     const char* extension = extensionOf(layout.kind);
-    const auto nextName = [&] { return firstFreeFlvOutputName(basePath_, extension); };
+    const auto nextName = [&] { return firstFreeNumberedName(basePath_, extension); };
     const bool claimed = layout.kind == FlvOutputKind::Wav
                              ? output_.claimWav(nextName, sound_, channels_ == 2, static_cast<std::uint16_t>(bitsPerSample_),
                                                 static_cast<std::uint32_t>(sampleRate_))
@@ -375,7 +375,7 @@ bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
         return true;
     TranscodeReport report;
     const TranscodeOutcome outcome = transcodeToFreeName(
-        outputPath_, toMp3, [&] { return firstFreeFlvOutputName(basePath_, toMp3 ? ".mp3" : ".wav"); }, report, progress);
+        outputPath_, toMp3, [&] { return firstFreeNumberedName(basePath_, toMp3 ? ".mp3" : ".wav"); }, report, progress);
     platform::removeFile(outputPath_); // the intermediate file goes in every case
     outputPath_.clear();
     switch (outcome) {

@@ -32,6 +32,8 @@ struct StreamState {
     bool headSeen = false;
     bool frameHeaderSeen = false; // MP3: rate and channels taken from the first frame header
     std::uint16_t timeline = 0;   // 0 for the main timeline, else the sprite's id
+    std::uint32_t frame = 0;      // the timeline's frames shown so far: the current frame's index
+    std::optional<std::uint32_t> firstBlockFrame; // the frame the stream's first block came in
     std::uint32_t blocks = 0;     // blocks counted
     std::uint32_t headlessBlocks = 0;    // blocks met before any head: their format is unknown
     std::uint32_t unsupportedBlocks = 0; // blocks of a format no decoder here reads
@@ -58,6 +60,7 @@ struct SwfSoundOrigin {
     std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
     SoundFormat format = SoundFormat::PcmNative; // as stored
     std::uint32_t blocks = 0;   // stream blocks counted (stream sounds)
+    std::uint32_t firstFrame = 0; // stream sounds: the frame of its timeline with its first block
 };
 
 } // namespace tovarel

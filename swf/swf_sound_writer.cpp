@@ -60,9 +60,11 @@ void SwfSoundWriter::enterSprite(std::uint16_t id) {
     streamStack_.push_back(std::move(stream_));
     resetStream();
     stream_.timeline = id;
+    stream_.frame = 0;
 }
 
 void SwfSoundWriter::showFrame() {
+    ++stream_.frame;
     if (stream_.timing)
         stream_.timing->frameShown();
 }
@@ -242,6 +244,8 @@ void SwfSoundWriter::streamBlock(std::span<const std::uint8_t> tag) {
         ++stream_.headlessBlocks;
         return;
     }
+    if (!stream_.firstBlockFrame)
+        stream_.firstBlockFrame = stream_.frame;
     switch (stream_.format) {
     case SoundFormat::Mp3: {
         if (size < kMp3BlockHeaderSize)
@@ -374,7 +378,7 @@ void SwfSoundWriter::closeStream() {
     if (stream_.format == SoundFormat::Mp3)
         takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
     element.sampleCount = clampedCount(std::uint64_t{element.sampleCount} + stream_.silentSamples);
-    const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks};
+    const SwfSoundOrigin origin{true, 0, stream_.timeline, stream_.format, stream_.blocks, stream_.firstBlockFrame.value_or(0)};
     if (stream_.undecodable) {
         // No decoder, or one that failed: the stream is reported, nothing of it kept.
         if (stream_.open)
@@ -403,8 +407,10 @@ void SwfSoundWriter::closeStream() {
 
 void SwfSoundWriter::resetStream() {
     const std::uint16_t timeline = stream_.timeline;
+    const std::uint32_t frame = stream_.frame;
     stream_ = StreamState{};
     stream_.timeline = timeline;
+    stream_.frame = frame;
 }
 
 void SwfSoundWriter::appendElement(const SoundElement& element, const SwfSoundOrigin& origin) {

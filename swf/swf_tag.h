@@ -9,7 +9,10 @@ namespace tovarel {
 enum class SwfTag : std::uint16_t {
     End = 0,
     ShowFrame = 1,
-    // 2 to 8: shapes, objects, buttons, JPEG tables
+    // 2, 3: shapes
+    PlaceObject = 4,
+    RemoveObject = 5,
+    // 6 to 8: JPEG, buttons, JPEG tables
     SetBackgroundColor = 9,
     // 10 to 13: fonts, text, actions
     DefineSound = 14,
@@ -19,10 +22,20 @@ enum class SwfTag : std::uint16_t {
     SoundStreamBlock = 19,
     // 20 to 25
     PlaceObject2 = 26,
-    // 27 to 38
+    // 27
+    RemoveObject2 = 28,
+    // 29 to 38
     DefineSprite = 39,
     // 40 to 44
     SoundStreamHead2 = 45,
+    // 46 to 55
+    ExportAssets = 56,
+    // 57 to 69
+    PlaceObject3 = 70,
+    // 71 to 75
+    SymbolClass = 76,
+    // 77 to 88
+    StartSound2 = 89,
 };
 
 // Tag headers: 16 bits, type << 6 | length; a length field of 63 means a 32-bit length follows.

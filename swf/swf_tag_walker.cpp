@@ -51,7 +51,7 @@ private:
             case SwfTag::SoundStreamBlock: handler_.streamBlock(body); break;
             case SwfTag::DefineSprite: sprite(start, tagEnd); break;
             case SwfTag::ShowFrame: handler_.showFrame(); break;
-            default: break;
+            default: handler_.otherTag(type, body); break;
             }
 
             reader_.seek(tagEnd);

@@ -3,6 +3,7 @@
 
 #include "core/progress.h"
 #include "swf/swf_image.h"
+#include "swf/swf_tag.h"
 
 #include <cstdint>
 #include <span>
@@ -22,6 +23,8 @@ public:
     virtual void leaveSprite() = 0;
     // A ShowFrame of the timeline being walked: its current frame ends.
     virtual void showFrame() {}
+    // Any other tag of a timeline (DefineSprite's own tags excepted).
+    virtual void otherTag(SwfTag /*type*/, std::span<const std::uint8_t> /*tag*/) {}
     // True when the walk should end after the current tag.
     virtual bool stopped() const = 0;
 };

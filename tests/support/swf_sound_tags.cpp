@@ -41,4 +41,41 @@ Bytes spriteTag(std::uint16_t id, const Bytes& nestedTags, std::uint16_t frameCo
     return tag(SwfTag::DefineSprite, spriteBody(id, frameCount, nestedTags));
 }
 
+Bytes startSoundTag(std::uint16_t id, const SoundStyle& style) {
+    Bytes body;
+    appendU16(body, id);
+    const std::uint8_t flags = static_cast<std::uint8_t>((style.syncStop ? 0x20 : 0) | (style.syncNoMultiple ? 0x10 : 0) |
+                                                         (style.envelope.empty() ? 0 : 0x08) | (style.loops != 1 ? 0x04 : 0) |
+                                                         (style.outPoint ? 0x02 : 0) | (style.inPoint ? 0x01 : 0));
+    body.push_back(flags);
+    if (style.inPoint)
+        appendU32(body, *style.inPoint);
+    if (style.outPoint)
+        appendU32(body, *style.outPoint);
+    if (style.loops != 1)
+        appendU16(body, style.loops);
+    if (!style.envelope.empty()) {
+        body.push_back(static_cast<std::uint8_t>(style.envelope.size()));
+        for (const SoundEnvelopePoint& point : style.envelope) {
+            appendU32(body, point.position44);
+            appendU16(body, point.left);
+            appendU16(body, point.right);
+        }
+    }
+    return tag(SwfTag::StartSound, body);
+}
+
+Bytes placeObjectTag(std::uint16_t depth, std::uint16_t character) {
+    Bytes body = {0x02}; // a character follows
+    appendU16(body, depth);
+    appendU16(body, character);
+    return tag(SwfTag::PlaceObject2, body);
+}
+
+Bytes removeObjectTag(std::uint16_t depth) {
+    Bytes body;
+    appendU16(body, depth);
+    return tag(SwfTag::RemoveObject2, body);
+}
+
 } // namespace tovarel::testing

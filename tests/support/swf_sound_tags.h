@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/sound_format.h"
+#include "core/soundtrack_score.h"
 #include "tests/support/swf_builder.h"
 
 namespace tovarel::testing {
@@ -18,6 +19,11 @@ Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool
 Bytes streamBlockTag(const Bytes& body);
 // An MP3 SoundStreamBlock: sample count, seek value 0, frames.
 Bytes mp3StreamBlockTag(std::uint16_t samples, const Bytes& frames);
+// StartSound of sound `id` played with `style` (its SOUNDINFO record).
+Bytes startSoundTag(std::uint16_t id, const SoundStyle& style = {});
+// PlaceObject2 putting `character` at `depth`; RemoveObject2 of `depth`.
+Bytes placeObjectTag(std::uint16_t depth, std::uint16_t character);
+Bytes removeObjectTag(std::uint16_t depth);
 // DefineSprite with the nested tags (an End tag is not added).
 Bytes spriteTag(std::uint16_t id, const Bytes& nestedTags, std::uint16_t frameCount = 1);
 

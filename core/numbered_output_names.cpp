@@ -1,11 +1,11 @@
-// Names of the file extracted from an FLV file.
-#include "flv/flv_output_names.h"
+// Numbered output names.
+#include "core/numbered_output_names.h"
 
 #include "platform/file_system.h"
 
 namespace tovarel {
 
-std::string flvOutputName(std::string_view base, int number, std::string_view extension) {
+std::string numberedOutputName(std::string_view base, int number, std::string_view extension) {
     std::string name(base);
     if (number > 0)
         name += "_" + std::to_string(number);
@@ -13,9 +13,9 @@ std::string flvOutputName(std::string_view base, int number, std::string_view ex
     return name;
 }
 
-std::string firstFreeFlvOutputName(std::string_view base, std::string_view extension) {
+std::string firstFreeNumberedName(std::string_view base, std::string_view extension) {
     for (int number = 0;; ++number) {
-        std::string name = flvOutputName(base, number, extension);
+        std::string name = numberedOutputName(base, number, extension);
         if (!platform::fileExists(name))
             return name;
     }

@@ -1,4 +1,4 @@
-// Names of the file extracted from an FLV file: the base path itself, then "_1", "_2", ...
+// Names of a single output (an FLV track, a soundtrack): the base path itself, then "_1", "_2", ...
 #pragma once
 
 #include <string>
@@ -7,9 +7,9 @@
 namespace tovarel {
 
 // "%s_%d%s": "clip" + 2 + ".mp3" gives "clip_2.mp3"; number 0 stands for the bare name.
-std::string flvOutputName(std::string_view base, int number, std::string_view extension);
+std::string numberedOutputName(std::string_view base, int number, std::string_view extension);
 
 // The bare name when no file or folder of that name exists, else the first free numbered name.
-std::string firstFreeFlvOutputName(std::string_view base, std::string_view extension);
+std::string firstFreeNumberedName(std::string_view base, std::string_view extension);
 
 } // namespace tovarel

@@ -1,0 +1,192 @@
+// The tags of the soundtrack score, read through bounded readers.
+#include "swf/soundtrack_score_reader.h"
+
+#include "core/bit_reader.h"
+#include "core/sound_format.h"
+
+namespace tovarel {
+namespace {
+
+// SOUNDINFO's flags, most significant first after two reserved bits.
+constexpr std::uint8_t kSyncStop = 0x20;
+constexpr std::uint8_t kSyncNoMultiple = 0x10;
+constexpr std::uint8_t kHasEnvelope = 0x08;
+constexpr std::uint8_t kHasLoops = 0x04;
+constexpr std::uint8_t kHasOutPoint = 0x02;
+constexpr std::uint8_t kHasInPoint = 0x01;
+
+// PlaceObject2 and 3: the first flags byte; PlaceObject3: the second.
+constexpr std::uint8_t kPlaceHasCharacter = 0x02;
+constexpr std::uint8_t kPlace3HasImage = 0x10;
+constexpr std::uint8_t kPlace3HasClassName = 0x08;
+
+// A null-terminated string; none when the tag ends first.
+std::optional<std::string> readString(BitReader& body) {
+    std::string text;
+    while (body.remaining() > 0) {
+        const std::uint8_t c = body.readU8();
+        if (c == 0)
+            return text;
+        text.push_back(static_cast<char>(c));
+    }
+    return std::nullopt;
+}
+
+std::optional<SoundStyle> readSoundStyle(BitReader& body) {
+    SoundStyle style;
+    const std::uint8_t flags = body.readU8();
+    style.syncStop = (flags & kSyncStop) != 0;
+    style.syncNoMultiple = (flags & kSyncNoMultiple) != 0;
+    if (flags & kHasInPoint)
+        style.inPoint = body.readU32();
+    if (flags & kHasOutPoint)
+        style.outPoint = body.readU32();
+    if (flags & kHasLoops)
+        style.loops = body.readU16();
+    if (flags & kHasEnvelope) {
+        const std::uint8_t points = body.readU8();
+        for (std::uint8_t i = 0; i < points && !body.overrun(); ++i) {
+            SoundEnvelopePoint point;
+            point.position44 = body.readU32();
+            point.left = body.readU16();
+            point.right = body.readU16();
+            style.envelope.push_back(point);
+        }
+    }
+    if (body.overrun())
+        return std::nullopt; // cut short: the tag does not say how to play the sound
+    return style;
+}
+
+} // namespace
+
+SoundtrackScoreReader::SoundtrackScoreReader(std::uint16_t frameRateFixed) {
+    score_.frameRateFixed = frameRateFixed;
+    open_.push_back(Open{&score_.main, {}});
+}
+
+void SoundtrackScoreReader::defineSound(std::span<const std::uint8_t> tag) {
+    BitReader body(tag.data(), tag.size());
+    const std::uint16_t id = body.readU16();
+    const SoundFormatByte format = SoundFormatByte::parse(body.readU8());
+    body.readU32(); // the sample count
+    const std::uint16_t seek = body.readU16();
+    if (!body.overrun() && format.format == SoundFormat::Mp3 && !mp3Skips_.contains(id))
+        mp3Skips_[id] = seek;
+}
+
+void SoundtrackScoreReader::enterSprite(std::uint16_t id) {
+    const bool again = score_.sprites.contains(id);
+    open_.push_back(Open{again ? &ignored_ : &score_.sprites[id], {}});
+}
+
+void SoundtrackScoreReader::leaveSprite() {
+    if (open_.size() > 1)
+        open_.pop_back(); // events after the last ShowFrame are never shown
+}
+
+void SoundtrackScoreReader::showFrame() {
+    Open& current = open_.back();
+    current.timeline->frames.push_back(std::move(current.frame));
+    current.frame.clear();
+}
+
+void SoundtrackScoreReader::otherTag(SwfTag type, std::span<const std::uint8_t> tag) {
+    switch (type) {
+    case SwfTag::StartSound: startSound(tag, false); break;
+    case SwfTag::StartSound2: startSound(tag, true); break;
+    case SwfTag::PlaceObject:
+    case SwfTag::PlaceObject2:
+    case SwfTag::PlaceObject3: placeObject(type, tag); break;
+    case SwfTag::RemoveObject:
+    case SwfTag::RemoveObject2: removeObject(type, tag); break;
+    case SwfTag::SymbolClass:
+    case SwfTag::ExportAssets: nameSymbols(tag); break;
+    default: break;
+    }
+}
+
+void SoundtrackScoreReader::startSound(std::span<const std::uint8_t> tag, bool byName) {
+    BitReader body(tag.data(), tag.size());
+    FrameEvent event;
+    std::optional<std::string> name;
+    if (byName) {
+        name = readString(body);
+        if (!name)
+            return;
+    } else {
+        event.soundId = body.readU16();
+    }
+    const auto style = readSoundStyle(body);
+    if (!style)
+        return;
+    event.style = *style;
+    Open& current = open_.back();
+    if (name)
+        namedStarts_.push_back({current.timeline, current.timeline->frames.size(), current.frame.size(), *name});
+    current.frame.push_back(std::move(event));
+}
+
+void SoundtrackScoreReader::placeObject(SwfTag type, std::span<const std::uint8_t> tag) {
+    BitReader body(tag.data(), tag.size());
+    FrameEvent event;
+    event.kind = FrameEvent::Kind::Place;
+    if (type == SwfTag::PlaceObject) {
+        event.character = body.readU16();
+        event.depth = body.readU16();
+    } else {
+        const std::uint8_t flags = body.readU8();
+        const std::uint8_t moreFlags = type == SwfTag::PlaceObject3 ? body.readU8() : 0;
+        event.depth = body.readU16();
+        const bool hasCharacter = (flags & kPlaceHasCharacter) != 0;
+        if ((moreFlags & kPlace3HasClassName) || ((moreFlags & kPlace3HasImage) && hasCharacter)) {
+            if (!readString(body))
+                return;
+        }
+        if (hasCharacter)
+            event.character = body.readU16();
+    }
+    if (!body.overrun())
+        open_.back().frame.push_back(std::move(event));
+}
+
+void SoundtrackScoreReader::removeObject(SwfTag type, std::span<const std::uint8_t> tag) {
+    BitReader body(tag.data(), tag.size());
+    FrameEvent event;
+    event.kind = FrameEvent::Kind::Remove;
+    if (type == SwfTag::RemoveObject)
+        body.readU16(); // the character
+    event.depth = body.readU16();
+    if (!body.overrun())
+        open_.back().frame.push_back(std::move(event));
+}
+
+void SoundtrackScoreReader::nameSymbols(std::span<const std::uint8_t> tag) {
+    BitReader body(tag.data(), tag.size());
+    const std::uint16_t count = body.readU16();
+    for (std::uint16_t i = 0; i < count && !body.overrun(); ++i) {
+        const std::uint16_t id = body.readU16();
+        const auto name = readString(body);
+        if (!name)
+            return;
+        symbols_.emplace(*name, id);
+    }
+}
+
+SoundtrackScore SoundtrackScoreReader::takeScore() {
+    // From the last: a start that names nothing is taken out without moving the ones before it.
+    for (auto start = namedStarts_.rbegin(); start != namedStarts_.rend(); ++start) {
+        std::vector<std::vector<FrameEvent>>& frames = start->timeline->frames;
+        if (start->frame >= frames.size() || start->event >= frames[start->frame].size())
+            continue; // after the timeline's last ShowFrame: never shown
+        std::vector<FrameEvent>& events = frames[start->frame];
+        const auto found = symbols_.find(start->name);
+        if (found != symbols_.end())
+            events[start->event].soundId = found->second;
+        else
+            events.erase(events.begin() + static_cast<std::ptrdiff_t>(start->event));
+    }
+    return std::move(score_);
+}
+
+} // namespace tovarel
