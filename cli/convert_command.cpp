@@ -141,7 +141,10 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
 // The soundtrack and its cues: where each sound instance starts (seconds and main-timeline frame),
 // where it was started, and how many times it loops.
 void writeSoundtrack(JsonWriter& json, const Conversion& result) {
-    json.key("path").value(result.soundtrack);
+    if (result.soundtrack.empty())
+        json.key("path").null(); // none was written
+    else
+        json.key("path").value(result.soundtrack);
     json.key("sampleRate").value(std::int64_t{kSoundtrackRate});
     json.key("channels").value(std::int64_t{2});
     json.key("sampleCount").value(static_cast<std::int64_t>(result.soundtrackSamples));

@@ -105,6 +105,35 @@ TEST_F(BatchTest, TwoJobsWriteWhatOneJobWrites) {
     EXPECT_TRUE(filesOne == filesTwo);
 }
 
+// The soundtracks of a folder: two jobs write what one job writes; a movie whose timelines start
+// no sound fails alike in both.
+TEST_F(BatchTest, TwoJobsWriteTheSoundtracksOneJobWrites) {
+    for (const char* run : {"one", "two"}) {
+        const std::string root = folder.file(run);
+        put(root + "/movie.swf", startedSoundMovie(0.5));
+        put(root + "/movie.flv", readFile(testDataPath("flv/mp3-mono-22050.flv")));
+        put(root + "/movie_1.flv", readFile(testDataPath("flv/pcm16-mono-22050.flv")));
+        put(root + "/tune.swf", startedSoundMovie(0.3, 660));
+        put(root + "/quiet.swf", pcmMovie(0.2));
+        put(root + "/sub/clip.flv", readFile(testDataPath("codecs/speex-pairs-16000.flv")));
+    }
+    const ProgramRun one = runProgram(kProgram, {"soundtrack", "--json", "--jobs", "1", "."}, folder.file("one"));
+    const ProgramRun two = runProgram(kProgram, {"soundtrack", "--json", "--jobs", "2", "."}, folder.file("two"));
+    EXPECT_EQ(one.status, 1) << "quiet.swf plays nothing";
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(one.out, two.out);
+    EXPECT_EQ(lines(one.out).size(), 6u);
+    EXPECT_NE(one.out.find(R"("source":"./movie.swf","kind":"swf","status":"ok","path":"./movie_soundtrack.mp3","sampleRate":44100,"channels":2,)"),
+              std::string::npos)
+        << one.out;
+    EXPECT_NE(one.out.find(R"("cues":[{"time":0,"frame":0,"timeline":0,"type":"event","id":1,"loops":1}])"), std::string::npos);
+    EXPECT_NE(one.out.find(R"("source":"./quiet.swf","kind":"swf","status":"failure","error":"nothing plays on the movie's timelines)"),
+              std::string::npos);
+    const auto filesOne = tree(folder.file("one")), filesTwo = tree(folder.file("two"));
+    EXPECT_EQ(filesOne.size(), 6u + 5u);
+    EXPECT_TRUE(filesOne == filesTwo);
+}
+
 TEST_F(BatchTest, OutputFolderTakesEveryFile) {
     put(folder.file("in/song.swf"), mp3Movie(2));
     put(folder.file("in/talk.flv"), readFile(testDataPath("flv/mp3-mono-22050.flv")));

@@ -34,6 +34,16 @@ TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
     EXPECT_TRUE(parseCommandLine({"convert", "--keep-timing", "a.swf"}).options->keepTiming);
 }
 
+TEST(CommandLineTest, SoundtrackTakesTheConvertOptionsButKeepTiming) {
+    const auto parsed = parseCommandLine({"soundtrack", "--to=wav", "--out", "o", "--jobs", "2", "--json", "--quiet", "a.swf"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, Command::Soundtrack);
+    EXPECT_FALSE(parsed.options->toMp3);
+    EXPECT_EQ(parsed.options->outputFolder, "o");
+    EXPECT_EQ(parsed.options->jobs, 2u);
+    EXPECT_TRUE(parsed.options->json && parsed.options->quiet);
+}
+
 TEST(CommandLineTest, UsageErrors) {
     const struct {
         std::vector<std::string> arguments;
@@ -52,6 +62,8 @@ TEST(CommandLineTest, UsageErrors) {
         {{"convert", "--jobs", "two", "a.swf"}, "--jobs takes a number from 1 to 1024, not 'two'"},
         {{"info", "--quiet", "a.swf"}, "unknown option '--quiet'"},
         {{"info", "--keep-timing", "a.swf"}, "unknown option '--keep-timing'"},
+        {{"soundtrack", "--keep-timing", "a.swf"}, "unknown option '--keep-timing'"},
+        {{"soundtrack", "--to", "flac", "a.swf"}, "--to takes mp3 or wav, not 'flac'"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);

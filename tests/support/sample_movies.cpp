@@ -28,6 +28,15 @@ Bytes pcmMovie(double seconds) {
     return movie.add(tag(SwfTag::End, {})).build(SwfCompression::None);
 }
 
+Bytes startedSoundMovie(double seconds, double frequency) {
+    const Samples samples = chime(frequency, seconds, 22050);
+    SwfBuilder movie;
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false),
+                             static_cast<std::uint32_t>(samples.size()), littleEndianBytes(samples)));
+    movie.add(startSoundTag(1)).add(tag(SwfTag::ShowFrame, {}));
+    return movie.add(tag(SwfTag::End, {})).build(SwfCompression::None);
+}
+
 Bytes silentMovie(const MovieHeader& header, std::uint8_t version) {
     SwfBuilder movie;
     movie.version(version).header(header).add(tag(SwfTag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}));

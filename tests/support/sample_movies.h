@@ -13,6 +13,10 @@ Bytes mp3Movie(int sounds);
 // conversion to MP3 encodes.
 Bytes pcmMovie(double seconds);
 
+// A plain movie that plays `seconds` of a chime (16-bit mono PCM at 22050 Hz) from its first
+// frame: a DefineSound started by a StartSound, for soundtracks.
+Bytes startedSoundMovie(double seconds, double frequency = 440);
+
 // A plain movie with the given header, a background colour, three frames and no sound.
 Bytes silentMovie(const MovieHeader& header = {}, std::uint8_t version = 10);
 
