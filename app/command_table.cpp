@@ -12,6 +12,8 @@ bool isCommandEnabled(CommandId id, const ListState& state) {
     case CommandId::ConvertAllToMp3:
     case CommandId::ConvertAllToWav: return state.sourceRows > 0;
     case CommandId::PlaySource:
+    case CommandId::SaveSoundtrackMp3:
+    case CommandId::SaveSoundtrackWav:
     case CommandId::BrowseSourceFolder: return state.sourceSelected == 1;
     case CommandId::PlayOutput:
     case CommandId::SaveAs:

@@ -36,6 +36,8 @@ enum class CommandId : int {
     CheckLatestVersion = 32785,
     ConvertSelectedToWav = 32793,
     KeepTiming = 32794, // a setting: checked or not
+    SaveSoundtrackMp3 = 32795,
+    SaveSoundtrackWav = 32796,
     HelpTopics = 57670,
 };
 
@@ -57,6 +59,9 @@ inline constexpr std::array kSourcePopup = {
     MenuEntry{CommandId::ConvertAllToMp3, "Con&vert All to MP3"},
     MenuEntry{CommandId::ConvertAllToWav, "Conver&t All to WAV"},
     MenuEntry{CommandId::KeepTiming, "&Keep Timing"},
+    kSeparator,
+    MenuEntry{CommandId::SaveSoundtrackMp3, "Save &Soundtrack as MP3"},
+    MenuEntry{CommandId::SaveSoundtrackWav, "Save Soundtrack as &WAV"},
     kSeparator,
     MenuEntry{CommandId::AddFiles, "&Add Files...\tCtrl+O"},
     MenuEntry{CommandId::AddFolder, "Add &Folder..."},

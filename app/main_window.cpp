@@ -250,6 +250,8 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::MergeMp3: openMergeMp3(); break;
     case CommandId::About: AboutWindow(this, dialogs_).exec(); break;
     case CommandId::KeepTiming: settings_.setKeepTiming(!settings_.keepTiming()); break;
+    case CommandId::SaveSoundtrackMp3: saveSoundtrack(true); break;
+    case CommandId::SaveSoundtrackWav: saveSoundtrack(false); break;
     case CommandId::Separator: break;
     }
 }

@@ -120,6 +120,8 @@ private:
 
     // Conversion (batch_conversion.cpp).
     void convertSelected(bool toMp3);
+    // The selected file's soundtrack, then its window.
+    void saveSoundtrack(bool toMp3);
     void convertAll(bool toMp3);
 
     Dialogs& dialogs_;

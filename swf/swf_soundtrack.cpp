@@ -44,6 +44,8 @@ bool SwfSoundtrack::render(const std::string& path, bool toMp3, Progress& progre
     SoundtrackScoreReader reader(image.frameRateFixed());
     walkSwfTags(image, reader, progress);
     SoundtrackScore score = reader.takeScore();
+    frameRateFixed_ = score.frameRateFixed;
+    frameCount_ = static_cast<std::uint32_t>(score.main.frames.size());
 
     // Each sound at 44.1 kHz stereo, once however often it plays.
     std::map<std::uint16_t, PreparedSound> events;

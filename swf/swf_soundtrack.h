@@ -24,10 +24,15 @@ public:
     // Every sound instance placed, by start; truncated when the movie placed more than the bounds.
     const std::vector<SoundCue>& cues() const { return cues_; }
     bool truncated() const { return truncated_; }
+    // The movie's 8.8 frame rate and its main timeline's frames, for a ruler.
+    std::uint16_t frameRateFixed() const { return frameRateFixed_; }
+    std::uint32_t frameCount() const { return frameCount_; }
 
 private:
     std::vector<SoundCue> cues_;
     bool truncated_ = false;
+    std::uint16_t frameRateFixed_ = 0;
+    std::uint32_t frameCount_ = 0;
 };
 
 } // namespace tovarel

@@ -135,7 +135,15 @@ void SoundPreviewWindow::showPlaying(bool playing) {
 void SoundPreviewWindow::showPosition() {
     const qint64 duration = durationMs();
     timeLabel_->setText(minutesSeconds(positionMs_) + " / " + minutesSeconds(duration));
-    waveform_->setPosition(duration > 0 ? static_cast<double>(positionMs_) / static_cast<double>(duration) : 0.0);
+    const double fraction = duration > 0 ? static_cast<double>(positionMs_) / static_cast<double>(duration) : 0.0;
+    waveform_->setPosition(fraction);
+    emit positionChanged(fraction);
+}
+
+void SoundPreviewWindow::addAbove(QWidget* widget) {
+    auto* column = qobject_cast<QVBoxLayout*>(layout());
+    widget->setParent(this);
+    column->insertWidget(0, widget);
 }
 
 void SoundPreviewWindow::showMessage(const QString& message) {
@@ -172,10 +180,12 @@ void setPreviewPlayerFactoryForTesting(std::function<std::unique_ptr<PreviewPlay
     previewPlayerFactory() = std::move(factory);
 }
 
-void openSoundPreview(QWidget* owner, const QString& path) {
+std::unique_ptr<PreviewPlayer> createPreviewPlayer() {
     auto& factory = previewPlayerFactory();
-    openSoundPreview(owner, path, factory ? factory() : std::make_unique<MediaPreviewPlayer>());
+    return factory ? factory() : std::make_unique<MediaPreviewPlayer>();
 }
+
+void openSoundPreview(QWidget* owner, const QString& path) { openSoundPreview(owner, path, createPreviewPlayer()); }
 
 void playSound(QWidget* owner, const QString& path) {
     if (!desktopLauncher().openUrl(QUrl::fromLocalFile(path)))

@@ -41,6 +41,14 @@ public:
 
     // Starts or pauses playing, as the button does (nothing once the sound cannot be played).
     void togglePlaying();
+    // Plays from a place, 0 (the start) to 1 (the end), as a click on the outline does.
+    void seek(double fraction);
+    // Puts `widget` above the outline (the window owns it); `positionChanged` tells it where the
+    // sound is, as a fraction of its length.
+    void addAbove(QWidget* widget);
+
+signals:
+    void positionChanged(double fraction);
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -48,7 +56,6 @@ protected:
 private:
     void startOutline(const QString& path);
     void continueOutline();
-    void seek(double fraction);
     void showPlaying(bool playing);
     void showPosition();
     void showMessage(const QString& message);
@@ -73,6 +80,7 @@ void playSound(QWidget* owner, const QString& path);
 // Where preview windows get their player: Qt Multimedia unless a test put a fake in place (an
 // empty function restores it).
 void setPreviewPlayerFactoryForTesting(std::function<std::unique_ptr<PreviewPlayer>()> factory);
+std::unique_ptr<PreviewPlayer> createPreviewPlayer();
 
 // Opens a preview of `path` beside `owner` and starts playing it; the window deletes itself when
 // closed. Several previews may be open at once.

@@ -80,7 +80,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        addFiles({put("a.swf", pcmMovie(0.2)), put("b.swf", pcmMovie(0.2))});
+        addFiles({put("a.swf", startedSoundMovie(0.2)), put("b.swf", pcmMovie(0.2))});
         selectSource("a.swf");
         window->runCommand(CommandId::ConvertSelectedToMp3);
         launcher->shown.clear();
@@ -193,6 +193,15 @@ protected:
         case CommandId::MergeMp3: return [this] { return modalsSeen.contains("tovarel::MergeMp3Dialog"); };
         case CommandId::About: return [this] { return modalsSeen.contains("tovarel::AboutWindow"); };
         case CommandId::KeepTiming: return [this] { return settings.keepTiming(); };
+        case CommandId::SaveSoundtrackMp3:
+        case CommandId::SaveSoundtrackWav:
+            return [id] {
+                const QString name = id == CommandId::SaveSoundtrackMp3 ? "a_soundtrack.mp3" : "a_soundtrack.wav";
+                for (QWidget* top : QApplication::topLevelWidgets())
+                    if (top->isVisible() && top->windowTitle() == name)
+                        return true;
+                return false;
+            };
         case CommandId::HelpTopics: return [this] { return helpWindowShown(); };
         case CommandId::TellAFriend:
         case CommandId::FeedbackAndSupport:

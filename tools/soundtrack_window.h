@@ -1,0 +1,18 @@
+// The window that shows a soundtrack once it is written: its lanes (a bar where each sound
+// instance plays, loops and envelopes visible) with the frame numbers along the top, the mixed
+// outline beneath, and the player. A click on either plays from there.
+#pragma once
+
+#include "tools/sound_preview_window.h"
+#include "tools/soundtrack_picture.h"
+
+namespace tovarel {
+
+class SoundtrackChart;
+
+// Opens the window beside `owner` for the soundtrack at `path`; it deletes itself when closed.
+// Playing starts when asked for. Returns the window and, through `chart`, its lanes.
+SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, const SoundtrackPicture& picture,
+                                         SoundtrackChart** chart = nullptr);
+
+} // namespace tovarel
