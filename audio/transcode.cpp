@@ -45,8 +45,10 @@ TranscodeOutcome creationFailure(int error, int* systemError) {
 // Pulls 16-bit blocks from an open source, widening 8-bit samples, and hands each to `consume`
 // until the source ends (Done) or fails (ReadFailed), `consume` fails (its outcome) or the user
 // cancels. Progress follows the source's position.
+// `gaps` become silence at their places.
 TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
-                            const std::function<TranscodeOutcome(const std::int16_t*, const std::int16_t*, std::size_t)>& consume) {
+                            const std::function<TranscodeOutcome(const std::int16_t*, const std::int16_t*, std::size_t)>& consume,
+                            const std::vector<SilenceGap>& gaps) {
     const bool eightBit = source.getBitsPerSample() == 8;
     std::array<std::uint8_t, kAudioBlockFrames> rawLeft{}, rawRight{};
     std::array<std::int16_t, kAudioBlockFrames> left{}, right{};
@@ -55,6 +57,24 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
     widener.inRate = widener.outRate = source.getSampleRate();
     widener.inBits = 8;
     widener.outBits = 16;
+
+    // Gaps are counted at their own rate; the stream may decode at another.
+    const auto rate = static_cast<std::uint64_t>(std::max(source.getSampleRate(), 0));
+    const auto scaled = [rate](std::uint64_t value, std::uint32_t gapRate) {
+        return gapRate == 0 || gapRate == rate ? value : value * rate / gapRate;
+    };
+    static const std::array<std::int16_t, kAudioBlockFrames> silence{};
+    const auto consumeSilence = [&](std::uint64_t frames) {
+        for (; frames > 0;) {
+            const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(frames, kAudioBlockFrames));
+            if (const TranscodeOutcome outcome = consume(silence.data(), silence.data(), count); outcome != TranscodeOutcome::Done)
+                return outcome;
+            frames -= count;
+        }
+        return TranscodeOutcome::Done;
+    };
+    std::size_t nextGap = 0;
+    std::uint64_t position = 0; // frames of the stream consumed
 
     report(progress, source.getPosition());
     while (!progress.cancelled()) {
@@ -68,8 +88,24 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
         std::size_t samples = static_cast<std::size_t>(count);
         if (eightBit && !widener.convert(rawLeft.data(), rawRight.data(), samples, left.data(), right.data(), samples))
             return TranscodeOutcome::SourceUnreadable;
-        if (const TranscodeOutcome outcome = consume(left.data(), right.data(), samples); outcome != TranscodeOutcome::Done)
-            return outcome;
+        // The block in parts, a gap's silence before the part it comes before.
+        std::size_t done = 0;
+        for (; nextGap < gaps.size() && scaled(gaps[nextGap].at, gaps[nextGap].rate) < position + samples; ++nextGap) {
+            const std::size_t at = static_cast<std::size_t>(std::max(scaled(gaps[nextGap].at, gaps[nextGap].rate), position) - position);
+            if (at > done) {
+                if (const TranscodeOutcome outcome = consume(left.data() + done, right.data() + done, at - done); outcome != TranscodeOutcome::Done)
+                    return outcome;
+                done = at;
+            }
+            if (const TranscodeOutcome outcome = consumeSilence(scaled(gaps[nextGap].samples, gaps[nextGap].rate));
+                outcome != TranscodeOutcome::Done)
+                return outcome;
+        }
+        if (done < samples) {
+            if (const TranscodeOutcome outcome = consume(left.data() + done, right.data() + done, samples - done); outcome != TranscodeOutcome::Done)
+                return outcome;
+        }
+        position += samples;
         report(progress, source.getPosition());
     }
     return TranscodeOutcome::Cancelled;
@@ -94,7 +130,7 @@ OpenedSource openSource(const std::string& sourcePath) {
 
 // Encodes an open, unread source into a new MP3 file; a failure removes the file.
 TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, int* outSampleRate, Progress& progress,
-                           int* systemError = nullptr) {
+                           int* systemError = nullptr, const std::vector<SilenceGap>& gaps = {}) {
     progress.beginPhase(source.getLength(), kConvertingToMp3);
     progress.pump();
 
@@ -116,7 +152,7 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
             if (sink.encode(left, channels == 2 ? right : nullptr, count))
                 return TranscodeOutcome::Done;
             return sink.writeFailed() ? TranscodeOutcome::WriteFailed : TranscodeOutcome::EncoderFailed;
-        });
+        }, gaps);
     }
     const int producedRate = sink.outputSampleRate();
     // The last frames are written at close, so a full disk can show only here.
@@ -135,7 +171,7 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
 
 // Writes an open, unread source into a new 16-bit WAV file; a failure removes the file.
 TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, Progress& progress,
-                           int* systemError = nullptr) {
+                           int* systemError = nullptr, const std::vector<SilenceGap>& gaps = {}) {
     progress.beginPhase(source.getLength(), kConvertingToWav);
     progress.pump();
 
@@ -146,7 +182,7 @@ TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, P
     TranscodeOutcome outcome =
         pumpBlocks(source, progress, [&](const std::int16_t* left, const std::int16_t* right, std::size_t count) {
             return writer.write(left, right, count) ? TranscodeOutcome::Done : TranscodeOutcome::WriteFailed;
-        });
+        }, gaps);
     if (!writer.close() && outcome == TranscodeOutcome::Done)
         outcome = TranscodeOutcome::WriteFailed;
     if (outcome == TranscodeOutcome::WriteFailed && systemError)
@@ -180,7 +216,7 @@ TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string
 
 TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
                                      const std::function<std::string()>& nextName, TranscodeReport& report,
-                                     Progress& progress) {
+                                     Progress& progress, const std::vector<SilenceGap>& gaps) {
     // The source is opened once (opening counts its length, a walk over the whole file); a name
     // taken meanwhile only costs another name, since nothing was read before the target existed.
     const OpenedSource opened = openSource(sourcePath);
@@ -190,8 +226,8 @@ TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
     for (int attempt = 0; attempt < kOutputClaimAttempts && outcome == TranscodeOutcome::TargetNotCreated; ++attempt) {
         report.target = nextName();
         report.systemError = 0;
-        outcome = toMp3 ? encodeMp3(*opened.source, report.target, &report.sampleRate, progress, &report.systemError)
-                        : encodeWav(*opened.source, report.target, progress, &report.systemError);
+        outcome = toMp3 ? encodeMp3(*opened.source, report.target, &report.sampleRate, progress, &report.systemError, gaps)
+                        : encodeWav(*opened.source, report.target, progress, &report.systemError, gaps);
         if (outcome == TranscodeOutcome::TargetNotCreated && !platform::fileExists(report.target))
             break; // the folder refuses new files: another name cannot help
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovarel {
 
@@ -42,6 +43,14 @@ TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string
                                 Progress& progress);
 TranscodeOutcome transcodeToWav(const std::string& sourcePath, const std::string& targetPath, Progress& progress);
 
+// Silence put into a decoded stream: `samples` frames before its frame `at`, both counted at
+// `rate` (the stream's own rate when it decodes at another, as HE-AAC does, scales them).
+struct SilenceGap {
+    std::uint64_t at = 0;
+    std::uint64_t samples = 0;
+    std::uint32_t rate = 0;
+};
+
 // What a conversion under a free name produced, or what the system said when it failed.
 struct TranscodeReport {
     std::string target;  // the name used
@@ -50,10 +59,10 @@ struct TranscodeReport {
 };
 
 // Converts to MP3 (`toMp3`) or WAV under the first free name `nextName` gives; when another
-// program takes that name first, the next one is tried.
+// program takes that name first, the next one is tried. `gaps` (by place) become silence.
 TranscodeOutcome transcodeToFreeName(const std::string& sourcePath, bool toMp3,
                                      const std::function<std::string()>& nextName, TranscodeReport& report,
-                                     Progress& progress);
+                                     Progress& progress, const std::vector<SilenceGap>& gaps = {});
 
 // The same, answering only whether the conversion succeeded.
 inline bool convertToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,

@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kLoadingFlv = "Loading FLV...";
 constexpr const char* kDecodingFlv = "Decoding FLV...";
 constexpr std::uint8_t kAacSequenceHeader = 0;
+constexpr std::uint64_t kAacFrameSamples = 1024; // AAC-LC; HE-AAC doubles it at twice the rate
 
 void report(Progress& progress, std::uint64_t position) {
     progress.setPhasePosition(position);
@@ -91,6 +92,8 @@ void FlvExtractor::reset() {
     audioTags_ = 0;
     timing_.reset();
     mp3Gaps_ = Mp3GapFiller{};
+    aacGaps_.clear();
+    aacFrames_ = 0;
     nellymoserBytes_ = 0;
     silentSamples_ = 0;
     mp3Frames_ = Mp3FrameCounter{};
@@ -195,6 +198,7 @@ std::uint64_t FlvExtractor::samplesOf(const std::uint8_t* payload, std::size_t s
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
     case SoundFormat::Speex: return packetSamples(format_, payload, size);
+    case SoundFormat::Aac: return size >= 2 && payload[0] != kAacSequenceHeader ? kAacFrameSamples : 0;
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
     case SoundFormat::Nellymoser: {
@@ -209,9 +213,23 @@ std::uint64_t FlvExtractor::samplesOf(const std::uint8_t* payload, std::size_t s
 
 void FlvExtractor::keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samples) {
     const bool mp3 = format_ == SoundFormat::Mp3 || format_ == SoundFormat::Mp38k;
-    // MP3 plays at its frames' rate, whatever the tag says.
-    const auto rate = static_cast<std::uint32_t>(mp3 && mp3Gaps_.lastFrame() ? mp3Gaps_.lastFrame()->sampleRate : sampleRate_);
+    // MP3 plays at its frames' rate and AAC at its configuration's, whatever the tag says.
+    auto rate = static_cast<std::uint32_t>(mp3 && mp3Gaps_.lastFrame() ? mp3Gaps_.lastFrame()->sampleRate : sampleRate_);
+    if (format_ == SoundFormat::Aac && aacConfigSeen_ && aac_.rateIndex < kAdtsSampleRates.size())
+        rate = kAdtsSampleRates[aac_.rateIndex];
+    if (format_ == SoundFormat::Aac && samples == 0)
+        return; // a configuration, no sound: its timestamp places nothing
     const std::uint64_t owed = timing_->silenceBeforeTag(milliseconds, rate);
+    if (format_ == SoundFormat::Aac) {
+        // AAC frames are copied, not decoded: the silence goes in when the track is converted.
+        constexpr std::uint64_t kLongestAacGapSeconds = 3600;
+        const std::uint64_t silence = std::min(owed, kLongestAacGapSeconds * rate);
+        if (silence > 0)
+            aacGaps_.push_back({aacFrames_, silence, rate});
+        aacFrames_ += samples;
+        timing_->wrote(silence + samples);
+        return;
+    }
     std::uint64_t silence = 0;
     if (owed > 0 && !output_.storage().failed) {
         // A timestamp can jump by days: one gap gets at most an hour.
@@ -314,7 +332,7 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
     }
     if (isNellymoser(format_) && output_.keeps())
         nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
-    if (keepTiming_ && output_.keeps() && layout.kind != FlvOutputKind::Aac)
+    if (keepTiming_ && output_.keeps())
         timing_.emplace();
     if (isPacketCodec(format_) && output_.keeps()) {
         packets_ = createPacketDecoder(format_, sampleRate_, channels_);
@@ -375,7 +393,8 @@ bool FlvExtractor::convertOutput(bool toMp3, Progress& progress) {
         return true;
     TranscodeReport report;
     const TranscodeOutcome outcome = transcodeToFreeName(
-        outputPath_, toMp3, [&] { return firstFreeNumberedName(basePath_, toMp3 ? ".mp3" : ".wav"); }, report, progress);
+        outputPath_, toMp3, [&] { return firstFreeNumberedName(basePath_, toMp3 ? ".mp3" : ".wav"); }, report, progress,
+        aacGaps_);
     platform::removeFile(outputPath_); // the intermediate file goes in every case
     outputPath_.clear();
     switch (outcome) {

@@ -5,6 +5,7 @@
 #include "audio/nellymoser_decoder.h"
 #include "audio/packet_feed.h"
 #include "audio/sound_output.h"
+#include "audio/transcode.h"
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
 #include "core/mp3_gap_filler.h"
@@ -48,7 +49,7 @@ public:
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
     // Keeps the track's timing: where a tag starts later than the sound before it ends (Flash's
     // microphone sends nothing while it hears silence), the file gets silence (MP3: silent frames)
-    // instead of the tags being joined end to end. AAC tracks are joined as they are. Off by
+    // instead of the tags being joined end to end; AAC gets it when the track is converted. Off by
     // default; kept for later files.
     void setKeepTiming(bool keep) { keepTiming_ = keep; }
 
@@ -74,7 +75,7 @@ private:
     // Reads the tags in order; false (with failureText()) when the file could not be read whole.
     bool walk(Progress& progress);
     bool handleAudioTag(std::span<const std::uint8_t> body, std::uint32_t milliseconds);
-    // The samples an audio tag's payload adds to the track (AAC: not counted).
+    // The samples an audio tag's payload adds to the track (an AAC configuration: none).
     std::uint64_t samplesOf(const std::uint8_t* payload, std::size_t size);
     // Keeping timing, before a tag stamped `milliseconds` adds `samples`: writes the silence owed.
     void keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samples);
@@ -119,6 +120,8 @@ private:
     Mp3GapFiller mp3Gaps_;
     std::uint64_t nellymoserBytes_ = 0;
     std::uint64_t silentSamples_ = 0;
+    std::vector<SilenceGap> aacGaps_; // AAC: the silences the conversion puts in
+    std::uint64_t aacFrames_ = 0;     // AAC: samples of the frames written so far
     Mp3FrameCounter mp3Frames_;
     Failure failure_;
 };

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     for (const auto& movie : movies) {
         const Bytes bytes = read(movie);
         write(out / "swf_extract", std::to_string(count) + ".swf", bytes);
+        write(out / "soundtrack_score", std::to_string(count) + ".swf", bytes);
         // Compressed bodies: compression byte, declared length, body.
         if (bytes.size() > 8 && (bytes[0] == 'C' || bytes[0] == 'Z')) {
             Bytes body = {static_cast<std::uint8_t>(bytes[0] == 'Z'), bytes[4], bytes[5], bytes[6], bytes[7]};

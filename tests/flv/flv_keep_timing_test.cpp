@@ -49,15 +49,17 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
     const struct {
         const char* clip;
         std::uint32_t rate;
+        std::size_t frameBytes;
     } clips[] = {
-        {"adpcm-chirp-mono-22050", 22050},
-        {"nelly-tone-8000", 8000},
-        {"g711-alaw-chirp-8000", 8000},
-        {"speex-pairs-16000", 16000},
+        {"codecs/adpcm-chirp-mono-22050", 22050, 2},
+        {"codecs/nelly-tone-8000", 8000, 2},
+        {"codecs/g711-alaw-chirp-8000", 8000, 2},
+        {"codecs/speex-pairs-16000", 16000, 2},
+        {"flv/aac-stereo-44100", 44100, 4}, // copied as ADTS, the silence put in as it is converted
     };
-    for (const auto& [name, rate] : clips) {
+    for (const auto& [name, rate, frameBytes] : clips) {
         SCOPED_TRACE(name);
-        std::vector<FlvAudioTag> tags = flvAudioTags(readFile(testDataPath(std::string("codecs/") + name + ".flv")));
+        std::vector<FlvAudioTag> tags = flvAudioTags(readFile(testDataPath(std::string(name) + ".flv")));
         ASSERT_GE(tags.size(), 4u);
         const std::size_t split = tags.size() / 2;
         // Where the gap falls: the samples of the first half alone.
@@ -69,8 +71,8 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
         FlvExtractor joined;
         const Bytes reference = convert(tags, false, "joined", joined);
         platform::removeFile(joined.outputPath());
-        if (std::string(name) != "nelly-tone-8000") {
-            EXPECT_EQ(reference, readFile(testDataPath(std::string("codecs/") + name + ".s16le")));
+        if (std::string(name).starts_with("codecs/") && std::string(name) != "codecs/nelly-tone-8000") {
+            EXPECT_EQ(reference, readFile(testDataPath(std::string(name) + ".s16le")));
         }
         FlvExtractor plain;
         EXPECT_EQ(convert(tags, true, "plain", plain), reference) << "no gap, no silence";
@@ -82,13 +84,14 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
         const Bytes written = convert(tags, true, "timed", timed);
         ASSERT_GT(written.size(), reference.size());
         const std::size_t silence = written.size() - reference.size();
-        EXPECT_NEAR(double(silence / 2), rate * kGapMs / 1000.0, rate / 1000.0 + 1);
+        EXPECT_EQ(silence % frameBytes, 0u);
+        EXPECT_NEAR(double(silence / frameBytes), rate * kGapMs / 1000.0, rate / 1000.0 + 1);
         EXPECT_TRUE(std::equal(reference.begin(), reference.begin() + static_cast<std::ptrdiff_t>(before), written.begin()));
         EXPECT_TRUE(std::all_of(written.begin() + static_cast<std::ptrdiff_t>(before),
                                 written.begin() + static_cast<std::ptrdiff_t>(before + silence), [](std::uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::equal(reference.begin() + static_cast<std::ptrdiff_t>(before), reference.end(),
                                written.begin() + static_cast<std::ptrdiff_t>(before + silence)));
-        EXPECT_EQ(timed.sampleCount(), written.size() / 2);
+        EXPECT_EQ(timed.sampleCount(), written.size() / frameBytes);
         platform::removeFile(timed.outputPath());
 
         FlvExtractor byDefault;

@@ -3,8 +3,10 @@
 // one side, a sprite placed late and removed, a stream with a real gap, and real movies.
 #include "audio/audio_library.h"
 #include "platform/file_system.h"
+#include "platform/write_failure_seam.h"
 #include "swf/swf_soundtrack.h"
 #include "tests/support/audio_files.h"
+#include "tests/support/mp3_frames.h"
 #include "tests/support/recording_progress.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -108,6 +111,22 @@ TEST_F(SoundtrackTest, EventSoundsStartOnTheirFramesWithLoopsAndEnvelopes) {
     EXPECT_EQ(soundtrack.cues()[1].style.loops, 3);
 }
 
+// An MP3 event sound starts within one MP3 frame (1152 samples at 44.1 kHz) of its frame: its
+// SeekSamples (LAME's delay of 1105 samples at 22050 Hz) are skipped as Flash skips them.
+TEST_F(SoundtrackTest, MpegEventSoundsStartWithinAFrame) {
+    const std::vector<Bytes> frames = splitMp3Frames(encodeMp3(tone(500, 0.5, 22050), 22050, 1, 32));
+    Bytes body;
+    appendU16(body, 1);
+    body.push_back(soundFormatByte(SoundFormat::Mp3, 2, true, false));
+    appendU32(body, 11025);
+    appendU16(body, 1105); // SeekSamples
+    for (const Bytes& frame : frames)
+        appendBytes(body, frame);
+    const Samples mix = render(movie(20, {{10, startSoundTag(1)}}, tag(SwfTag::DefineSound, body)));
+    const std::size_t start = onset(mix, 0, 12 * kFrame);
+    EXPECT_NEAR(double(start), 10.0 * kFrame, 1152) << start - 10 * kFrame;
+}
+
 // A sprite whose stream has a real gap is placed in frame 5 and removed in frame 30: its stream
 // plays from frame 5, keeps its gap, and stops at frame 30.
 TEST_F(SoundtrackTest, ASpritePlacedLateAndRemovedPlaysItsStreamWithItsGap) {
@@ -154,6 +173,26 @@ TEST_F(SoundtrackTest, CancellingAtAnyPointLeavesNothing) {
         RecordingProgress cancelling(at);
         EXPECT_FALSE(soundtrack.render(path, true, cancelling));
         EXPECT_EQ(soundtrack.failure().kind, FailureKind::Cancelled);
+        EXPECT_EQ(entriesIn(folder.path()), 1u) << "only the movie";
+        EXPECT_EQ(entriesIn(scratch.path()), 0u) << "no intermediate files";
+    }
+}
+
+// A disk that fills up at any point, while the sounds are taken out, prepared or mixed, or the
+// MP3 is encoded, fails the soundtrack with the reason and leaves nothing.
+TEST_F(SoundtrackTest, AFullDiskAtAnyPointLeavesNothing) {
+    const std::string path = folder.file("long.swf");
+    ASSERT_TRUE(writeFile(path, movie(5, {{0, startSoundTag(1)}}, toneSound(1, 440, 1.0))));
+    TempFolder scratch;
+    ScopedEnvironment tmpdir("TMPDIR", scratch.path());
+    // About 44 KB of extracted sound, 176 KB prepared, 176 KB mixed, 16 KB of MP3.
+    for (const std::uint64_t room : {0ull, 30000ull, 120000ull, 300000ull, 405000ull}) {
+        SCOPED_TRACE(room);
+        platform::failWritesAfter(room);
+        const bool rendered = soundtrack.render(path, true, progress);
+        platform::stopFailingWrites();
+        EXPECT_FALSE(rendered);
+        EXPECT_EQ(soundtrack.failure().systemError, ENOSPC) << soundtrack.failure().text;
         EXPECT_EQ(entriesIn(folder.path()), 1u) << "only the movie";
         EXPECT_EQ(entriesIn(scratch.path()), 0u) << "no intermediate files";
     }
