@@ -34,12 +34,14 @@ void MainWindow::saveSoundtrack(bool toMp3) {
     bool saved = false;
     std::string path, failure;
     SoundtrackPicture picture;
+    QString note;
     if (file.kind == SourceKind::Swf) {
         SwfSoundtrack movie;
         saved = movie.render(file.path, toMp3, window);
         path = movie.outputPath();
         failure = movie.failure().text;
         picture = soundtrackPicture(movie.cues(), movie.sampleCount(), movie.frameRateFixed(), movie.frameCount());
+        note = unplayedSoundsNote(movie.unplayed().size());
     } else {
         FlvSoundtrack clip;
         saved = clip.render(file.path, toMp3, window);
@@ -60,7 +62,9 @@ void MainWindow::saveSoundtrack(bool toMp3) {
             dialogs_.warning(this, tr("The soundtrack could not be saved: %1.").arg(toQString(failure)));
         return;
     }
-    openSoundtrackWindow(this, toQString(path), picture);
+    SoundPreviewWindow* shown = openSoundtrackWindow(this, toQString(path), picture);
+    if (!note.isEmpty())
+        shown->addNote(note);
 }
 
 } // namespace tovarel

@@ -41,7 +41,8 @@ struct Conversion {
     std::string soundtrack;
     std::uint64_t soundtrackSamples = 0;
     std::vector<SoundCue> cues;
-    std::uint16_t frameRateFixed = 0;
+    std::vector<std::uint16_t> unplayed; // event sounds no frame starts
+    bool truncated = false;              // more placed than the soundtrack holds
 };
 
 // A movie's or clip's soundtrack.
@@ -58,6 +59,8 @@ bool renderSoundtrack(const Options& options, const std::string& source, SourceT
         SwfSoundtrack movie;
         const bool rendered = render(movie);
         result.cues = movie.cues();
+        result.unplayed = movie.unplayed();
+        result.truncated = movie.truncated();
         return rendered;
     }
     FlvSoundtrack clip;
@@ -163,6 +166,25 @@ void writeSoundtrack(JsonWriter& json, const Conversion& result) {
         json.endObject();
     }
     json.endArray();
+    json.key("notStarted").beginArray(); // event sounds no frame starts: scripts or buttons may
+    for (const std::uint16_t id : result.unplayed)
+        json.value(std::int64_t{id});
+    json.endArray();
+    json.key("truncated").value(result.truncated);
+}
+
+// "movie.swf: soundtrack: movie_soundtrack.mp3 (01:20, 12 sounds placed); 3 sounds that no frame
+// starts are not in it (scripts or buttons may start them)".
+std::string soundtrackLine(const std::string& source, const Conversion& result) {
+    std::string line = source + ": soundtrack: " + result.soundtrack + " (" + formatLength(result.soundtrackSamples, kSoundtrackRate) +
+                       ", " + std::to_string(result.cues.size()) + (result.cues.size() == 1 ? " sound placed)" : " sounds placed)");
+    if (result.truncated)
+        line += "; the movie places more sounds than a soundtrack holds: the first ones are in it";
+    if (!result.unplayed.empty())
+        line += "; " + std::to_string(result.unplayed.size()) + (result.unplayed.size() == 1 ? " sound" : " sounds") +
+                " that no frame starts " + (result.unplayed.size() == 1 ? "is" : "are") +
+                " not in it (scripts or buttons may start them)";
+    return line;
 }
 
 void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
@@ -192,9 +214,7 @@ void report(const Options& options, const std::string& source, const Conversion&
     } else if (result.status == Status::Ok) {
         if (options.command == Command::Soundtrack) {
             if (!options.quiet)
-                out << source << ": soundtrack: " << result.soundtrack << " ("
-                    << formatLength(result.soundtrackSamples, kSoundtrackRate) << ", "
-                    << result.cues.size() << (result.cues.size() == 1 ? " sound placed)" : " sounds placed)") << '\n';
+                out << soundtrackLine(source, result) << '\n';
         } else if (!options.quiet) {
             out << summaryLine(source, result.sounds) << '\n';
         }

@@ -10,6 +10,7 @@
 #include "swf/swf_image.h"
 #include "swf/swf_tag_walker.h"
 
+#include <algorithm>
 #include <map>
 
 namespace tovarel {
@@ -24,6 +25,7 @@ bool SwfSoundtrack::render(const std::string& path, bool toMp3, Progress& progre
     startRender();
     cues_.clear();
     truncated_ = false;
+    unplayed_.clear();
     const platform::ScratchFolder scratch;
     if (!scratch.valid())
         return fail(failureOf(FailureKind::CannotCreateOutput, "cannot make a folder for intermediate files", scratch.error()));
@@ -82,6 +84,11 @@ bool SwfSoundtrack::render(const std::string& path, bool toMp3, Progress& progre
     const SoundtrackSchedule schedule = scheduleSoundtrack(score, lengths);
     cues_ = schedule.cues;
     truncated_ = schedule.truncated;
+    for (const auto& [id, sound] : events) {
+        const bool started = std::any_of(cues_.begin(), cues_.end(), [id = id](const SoundCue& cue) { return !cue.stream && cue.id == id; });
+        if (!started)
+            unplayed_.push_back(id);
+    }
     if (schedule.length == 0)
         return fail(failureOf(FailureKind::NoSound, std::string(kNothingPlays)));
 

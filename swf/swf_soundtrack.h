@@ -24,6 +24,9 @@ public:
     // Every sound instance placed, by start; truncated when the movie placed more than the bounds.
     const std::vector<SoundCue>& cues() const { return cues_; }
     bool truncated() const { return truncated_; }
+    // The event sounds the movie holds that no frame starts: scripts or buttons may start them,
+    // which cannot be known without running the movie, so they are not in the soundtrack.
+    const std::vector<std::uint16_t>& unplayed() const { return unplayed_; }
     // The movie's 8.8 frame rate and its main timeline's frames, for a ruler.
     std::uint16_t frameRateFixed() const { return frameRateFixed_; }
     std::uint32_t frameCount() const { return frameCount_; }
@@ -31,6 +34,7 @@ public:
 private:
     std::vector<SoundCue> cues_;
     bool truncated_ = false;
+    std::vector<std::uint16_t> unplayed_;
     std::uint16_t frameRateFixed_ = 0;
     std::uint32_t frameCount_ = 0;
 };

@@ -46,6 +46,8 @@ public:
     // Puts `widget` above the outline (the window owns it); `positionChanged` tells it where the
     // sound is, as a fraction of its length.
     void addAbove(QWidget* widget);
+    // A line under the player that tells something about the sound.
+    void addNote(const QString& text) { showMessage(text); }
 
 signals:
     void positionChanged(double fraction);

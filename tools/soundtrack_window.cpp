@@ -20,4 +20,11 @@ SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, co
     return window;
 }
 
+QString unplayedSoundsNote(std::size_t count) {
+    if (count == 0)
+        return {};
+    return QObject::tr("%n sound(s) of the movie that no frame starts are not in the soundtrack: scripts or buttons may start them.",
+                       nullptr, static_cast<int>(count));
+}
+
 } // namespace tovarel

@@ -14,5 +14,7 @@ class SoundtrackChart;
 // Playing starts when asked for. Returns the window and, through `chart`, its lanes.
 SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, const SoundtrackPicture& picture,
                                          SoundtrackChart** chart = nullptr);
+// The note under a movie's soundtrack: which of its sounds no frame starts, and so are not in it.
+QString unplayedSoundsNote(std::size_t count);
 
 } // namespace tovarel

@@ -29,7 +29,7 @@ CommandRun run(Command command, std::vector<std::string> paths, bool json, bool 
     options.outputFolder = std::move(outFolder);
     options.paths = std::move(paths);
     std::ostringstream out, err;
-    const int status = command == Command::Convert ? runConvert(options, out, err) : runInfo(options, out, err);
+    const int status = command == Command::Info ? runInfo(options, out, err) : runConvert(options, out, err);
     return {status, out.str(), err.str()};
 }
 
@@ -178,6 +178,24 @@ TEST(ConvertCommandTest, SkippedSoundsAreNamedWithTheirReason) {
     const CommandRun infoJson = run(Command::Info, {none}, true);
     EXPECT_EQ(infoJson.status, 0) << "a listing lists what it found";
     EXPECT_NE(infoJson.out.find(R"("sounds":[],)" + skippedJson), std::string::npos) << infoJson.out;
+}
+
+// The soundtrack's report names what it cannot hold: sounds that no frame starts.
+TEST(ConvertCommandTest, SoundtrackReportsTheSoundsNoFrameStarts) {
+    TempFolder folder;
+    const Samples chord = chime(440, 0.3, 22050);
+    SwfBuilder movie;
+    for (std::uint16_t id : {1, 2, 3})
+        movie.add(defineSoundTag(id, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), static_cast<std::uint32_t>(chord.size()),
+                                 littleEndianBytes(chord)));
+    movie.add(startSoundTag(2)).add(tag(SwfTag::ShowFrame, {})).add(tag(SwfTag::End, {}));
+    ASSERT_TRUE(writeFile(folder.file("game.swf"), movie.build(SwfCompression::None)));
+    const CommandRun text = run(Command::Soundtrack, {folder.file("game.swf")}, false);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, folder.file("game.swf") + ": soundtrack: " + folder.file("game_soundtrack.mp3") +
+                            " (00:00, 1 sound placed); 2 sounds that no frame starts are not in it (scripts or buttons may start them)\n");
+    const CommandRun json = run(Command::Soundtrack, {folder.file("game.swf")}, true);
+    EXPECT_NE(json.out.find(R"("notStarted":[1,3],"truncated":false})"), std::string::npos) << json.out;
 }
 
 // The listing of `info` names the sounds `convert` writes, in the same order.

@@ -11,6 +11,7 @@
 #include "ui/soundtrack_chart.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
@@ -104,6 +105,8 @@ TEST_F(SoundtrackWindowTest, SavingShowsTheLanesAndPlays) {
                              littleEndianBytes(low)));
     movie.add(defineSoundTag(2, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), static_cast<std::uint32_t>(high.size()),
                              littleEndianBytes(high)));
+    movie.add(defineSoundTag(3, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), static_cast<std::uint32_t>(high.size()),
+                             littleEndianBytes(high))); // started by no frame
     for (int frame = 0; frame < 24; ++frame) {
         if (frame == 0 || frame == 12)
             movie.add(startSoundTag(1));
@@ -126,6 +129,8 @@ TEST_F(SoundtrackWindowTest, SavingShowsTheLanesAndPlays) {
     EXPECT_EQ(chart->lanes()[0].bars.size(), 2u);
     EXPECT_EQ(chart->lanes()[1].bars[0].loopStarts.size(), 1u);
     EXPECT_EQ(chart->ticks().front().label, "1");
+    EXPECT_EQ(shown->messageLabel()->text(),
+              "1 sound(s) of the movie that no frame starts are not in the soundtrack: scripts or buttons may start them.");
 
     shown->togglePlaying();
     EXPECT_TRUE(playerCalls.contains("play"));
