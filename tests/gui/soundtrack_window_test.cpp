@@ -1,6 +1,7 @@
 // The soundtrack window: its lanes worked out from the cues (streams first, a bar for each
 // instance, loops and envelopes, frame numbers from 1), and the window a user gets from the
 // file menu, which plays the soundtrack and moves with it.
+#include "app/convert_progress_window.h"
 #include "tests/gui/fake_preview_player.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 
 namespace tovarel::testing {
@@ -146,6 +148,22 @@ TEST_F(SoundtrackWindowTest, SavingShowsTheLanesAndPlays) {
     player_->reportPosition(500);
     saveScreenshot(*shown, "soundtrack-window");
     shown->close();
+}
+
+// Cancel in the progress window: no soundtrack, no message, no window; the main window takes input.
+TEST_F(SoundtrackWindowTest, CancelLeavesNothing) {
+    addFiles({put("long.swf", startedSoundMovie(3.0))});
+    selectSource("long.swf");
+    window->show();
+    QTimer::singleShot(0, window.get(), [this] {
+        if (window->progressWindow())
+            window->progressWindow()->cancelButton()->click();
+    });
+    window->runCommand(CommandId::SaveSoundtrackMp3);
+    EXPECT_FALSE(fs::exists(folder.file("long_soundtrack.mp3")));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join("; ").toStdString();
+    EXPECT_EQ(shownWindow("long_soundtrack.mp3"), nullptr);
+    EXPECT_TRUE(window->isEnabled());
 }
 
 TEST_F(SoundtrackWindowTest, AMovieThatPlaysNothingSaysWhy) {
