@@ -111,6 +111,25 @@ TEST_F(SoundtrackTest, EventSoundsStartOnTheirFramesWithLoopsAndEnvelopes) {
     EXPECT_EQ(soundtrack.cues()[1].style.loops, 3);
 }
 
+// SyncStop silences a sound that plays; SyncNoMultiple starts none while one plays, and starts
+// one once it has ended.
+TEST_F(SoundtrackTest, SyncStopAndSyncNoMultiple) {
+    SoundStyle stop, noMultiple;
+    stop.syncStop = true;
+    noMultiple.syncNoMultiple = true;
+    const Bytes sounds = joined(toneSound(1, 440, 2.0), toneSound(2, 1000, 0.2)); // 0.2 s is 2.5 frames
+    const Samples mix = render(movie(30, {{0, startSoundTag(1)},
+                                          {5, startSoundTag(1, stop)},
+                                          {10, startSoundTag(2)},
+                                          {11, startSoundTag(2, noMultiple)},
+                                          {20, startSoundTag(2, noMultiple)}},
+                                     sounds));
+    EXPECT_FALSE(silent(mix, 4 * kFrame, 5 * kFrame - kTolerance));
+    EXPECT_TRUE(silent(mix, 5 * kFrame + kTolerance, 10 * kFrame - kTolerance)) << "stopped at frame 5";
+    EXPECT_TRUE(silent(mix, 10 * kFrame + 8820 + kTolerance, 20 * kFrame - kTolerance)) << "none started at frame 11";
+    EXPECT_NEAR(double(onset(mix, 19 * kFrame, 21 * kFrame)), 20.0 * kFrame, kTolerance) << "one started at frame 20";
+}
+
 // An MP3 event sound starts within one MP3 frame (1152 samples at 44.1 kHz) of its frame: its
 // SeekSamples (LAME's delay of 1105 samples at 22050 Hz) are skipped as Flash skips them.
 TEST_F(SoundtrackTest, MpegEventSoundsStartWithinAFrame) {
