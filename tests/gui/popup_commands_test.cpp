@@ -3,6 +3,8 @@
 // A command that pumps events or opens a window must not pull the menu out from under its own
 // handler (the GUI tests also run under a memory checker, which sees writes into freed menus).
 #include "app/list_cells.h"
+#include "tests/gui/fake_preview_player.h"
+#include "tools/sound_preview_window.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/support/sample_movies.h"
 #include "ui/qt_text.h"
@@ -77,6 +79,8 @@ std::string caseName(const ::testing::TestParamInfo<PopupCase>& info) {
 class PopupCommandTest : public MainWindowTest, public ::testing::WithParamInterface<PopupCase> {
 protected:
     void SetUp() override {
+        // The soundtrack's window plays through a fake: no sound output is touched.
+        setPreviewPlayerFactoryForTesting([this] { return std::make_unique<FakePlayer>(playerCalls); });
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
@@ -211,7 +215,10 @@ protected:
         }
     }
 
+    void TearDown() override { setPreviewPlayerFactoryForTesting({}); }
+
     QStringList modalsSeen;
+    QStringList playerCalls;
 
 private:
     QTimer modalCloser_;

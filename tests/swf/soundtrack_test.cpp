@@ -151,7 +151,7 @@ TEST_F(SoundtrackTest, MpegEventSoundsStartWithinAFrame) {
 TEST_F(SoundtrackTest, ASpritePlacedLateAndRemovedPlaysItsStreamWithItsGap) {
     // 22050 Hz at 12.5 fps: 1764 samples a frame.
     Bytes sprite = streamHeadTag(soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), 1764);
-    const Samples sound = tone(660, 1.0, 22050);
+    const Samples sound = tone(660, 2.0, 22050); // more than 20 frames' worth, taken in turn
     for (std::size_t frame = 0; frame < 40; ++frame) {
         if (frame < 5 || frame >= 10)
             appendBytes(sprite, streamBlockTag(littleEndianBytes(Samples(sound.begin() + frame % 20 * 1764,
