@@ -1,6 +1,8 @@
 // The command line of tovarel-cli: commands, options and paths.
 #include "cli/command_line.h"
 
+#include "cli/shards.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -70,6 +72,45 @@ constexpr std::array kOptions = {
                    o.keepTiming = true;
                    return std::nullopt;
                }},
+    OptionRule{"--keep-tree", false, kConvert | kSoundtrack,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.keepTree = true;
+                   return std::nullopt;
+               }},
+    OptionRule{"--shard", true, kConvert | kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value == "auto") {
+                       o.shardAuto = true;
+                       return std::nullopt;
+                   }
+                   const auto shard = parseShard(value);
+                   if (!shard)
+                       return "--shard takes K/N (0 <= K < N) or auto, not '" + value + "'";
+                   o.shard = std::make_pair(shard->index, shard->count);
+                   return std::nullopt;
+               }},
+    OptionRule{"--shards", true, kConvert | kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   const auto shard = parseShard("0/" + value);
+                   if (!shard)
+                       return "--shards takes a number from 1 on, not '" + value + "'";
+                   o.shards = shard->count;
+                   return std::nullopt;
+               }},
+    OptionRule{"--report", true, kConvert | kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value.empty())
+                       return std::string("--report takes a file");
+                   o.reportPath = value;
+                   return std::nullopt;
+               }},
+    OptionRule{"--resume", true, kConvert | kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value.empty())
+                       return std::string("--resume takes a file");
+                   o.resumePath = value;
+                   return std::nullopt;
+               }},
     OptionRule{"--out", true, kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -83,9 +124,10 @@ constexpr std::array kOptions = {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav] [--out DIR] [--keep-timing] [--jobs N] [--json] [--quiet]\n"
-           "                           PATH...\n"
-           "       tovarel-cli soundtrack [--to mp3|wav] [--out DIR] [--jobs N] [--json] [--quiet] PATH...\n"
+           "       tovarel-cli convert [--to mp3|wav] [--out DIR [--keep-tree]] [--keep-timing] [--jobs N]\n"
+           "                           [--json] [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
+           "       tovarel-cli soundtrack [--to mp3|wav] [--out DIR [--keep-tree]] [--jobs N] [--json] [--quiet]\n"
+           "                              [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
@@ -103,6 +145,12 @@ std::string usageText() {
            "Options:\n"
            "  --to mp3|wav   the type of the files written (default: mp3)\n"
            "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
+           "  --keep-tree    with --out: mirror each source's path under the PATH it was found in\n"
+           "  --shard K/N    convert only shard K (0 to N-1) of N, split by a stable hash of the\n"
+           "                 paths; --shard auto takes K and N from a Slurm job array or, with\n"
+           "                 --shards N, a Kubernetes Indexed Job\n"
+           "  --report FILE  append each source's JSON line to FILE as it finishes\n"
+           "  --resume FILE  skip the sources FILE records as done\n"
            "  --keep-timing  keep the timing of stream sounds and FLV tracks: where the movie or\n"
            "                 clip was silent between pieces of sound, the file is silent too,\n"
            "                 instead of the pieces being joined end to end\n"
@@ -185,6 +233,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     }
     if (options.paths.empty()) {
         parsed.error = "no PATH given";
+        return parsed;
+    }
+    if (options.keepTree && options.outputFolder.empty()) {
+        parsed.error = "--keep-tree needs --out";
         return parsed;
     }
     parsed.options = options;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +20,12 @@ struct Options {
     std::size_t jobs = 1;      // convert: --jobs N; the number of processors by default
     bool quiet = false;        // convert: --quiet, nothing but errors
     bool keepTiming = false;   // convert: --keep-timing, gaps in stream sounds and FLV tracks kept
+    bool keepTree = false;     // --keep-tree: outputs mirror each source's path under its PATH (needs --out)
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> shard; // --shard K/N: shard K of N
+    bool shardAuto = false;    // --shard auto: the shard the cluster scheduler gives
+    std::optional<std::uint32_t> shards; // --shards N, for --shard auto in a Kubernetes Indexed Job
+    std::string reportPath;    // --report FILE: each source's JSON line appended as it finishes
+    std::string resumePath;    // --resume FILE: the sources FILE records as done are skipped
     std::vector<std::string> paths;
 };
 

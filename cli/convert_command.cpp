@@ -7,6 +7,8 @@
 #include "cli/name_group.h"
 #include "cli/progress_board.h"
 #include "cli/reports.h"
+#include "cli/run_report.h"
+#include "cli/shards.h"
 #include "cli/source_search.h"
 #include "core/display_format.h"
 #include "flv/flv_extractor.h"
@@ -19,6 +21,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <fstream>
+#include <set>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -45,11 +49,20 @@ struct Conversion {
     bool truncated = false;              // more placed than the soundtrack holds
 };
 
+// Where a source's outputs go: beside it, in --out, or with --keep-tree in the folder of --out
+// that mirrors where it was found.
+std::string outputFolderOf(const Options& options, const Source& source) {
+    if (!options.keepTree || options.outputFolder.empty())
+        return options.outputFolder;
+    const std::string_view folder = platform::folderPart(source.relative);
+    return folder.empty() ? options.outputFolder : options.outputFolder + "/" + std::string(folder);
+}
+
 // A movie's or clip's soundtrack.
-bool renderSoundtrack(const Options& options, const std::string& source, SourceType type, Progress& progress, Conversion& result) {
+bool renderSoundtrack(const Options& options, const Source& source, SourceType type, Progress& progress, Conversion& result) {
     const auto render = [&](auto& renderer) {
-        renderer.setOutputFolder(options.outputFolder);
-        const bool rendered = renderer.render(source, options.toMp3, progress);
+        renderer.setOutputFolder(outputFolderOf(options, source));
+        const bool rendered = renderer.render(source.path, options.toMp3, progress);
         result.failure = renderer.failure();
         result.soundtrack = renderer.outputPath();
         result.soundtrackSamples = renderer.sampleCount();
@@ -73,8 +86,9 @@ bool renderSoundtrack(const Options& options, const std::string& source, SourceT
     return true;
 }
 
-Conversion convertSource(const Options& options, const std::string& source, Progress& progress) {
+Conversion convertSource(const Options& options, const Source& of, Progress& progress) {
     Conversion result;
+    const std::string& source = of.path;
     const SourceCheck check = checkSource(source);
     if (!check.type) {
         result.status = Status::Unreadable;
@@ -84,10 +98,10 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
     result.type = check.type;
     bool succeeded = false;
     if (options.command == Command::Soundtrack) {
-        succeeded = renderSoundtrack(options, source, *check.type, progress, result);
+        succeeded = renderSoundtrack(options, of, *check.type, progress, result);
     } else if (*check.type == SourceType::Swf) {
         SwfExtractor movie;
-        movie.setOutputFolder(options.outputFolder);
+        movie.setOutputFolder(outputFolderOf(options, of));
         movie.setKeepTiming(options.keepTiming);
         succeeded = movie.extract(source, options.toMp3, progress);
         result.failure = movie.failure();
@@ -95,7 +109,7 @@ Conversion convertSource(const Options& options, const std::string& source, Prog
         result.skipped = movie.skipped();
     } else {
         FlvExtractor clip;
-        clip.setOutputFolder(options.outputFolder);
+        clip.setOutputFolder(outputFolderOf(options, of));
         clip.setKeepTiming(options.keepTiming);
         succeeded = clip.extract(source, options.toMp3, progress);
         result.failure = clip.failure();
@@ -187,16 +201,15 @@ std::string soundtrackLine(const std::string& source, const Conversion& result) 
     return line;
 }
 
-void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
-            std::ostream& err) {
+// The source's JSON line, as --json prints it and --report keeps it.
+std::string jsonLine(const Options& options, const std::string& source, const Conversion& result) {
+    JsonWriter json;
+    json.beginObject();
+    json.key("source").value(source);
     if (result.status == Status::Unreadable) {
-        printFailure(options, source, result.failure, out, err);
-        return;
-    }
-    if (options.json) {
-        JsonWriter json;
-        json.beginObject();
-        json.key("source").value(source);
+        json.key("status").value("failure");
+        writeFailureJson(json, result.failure);
+    } else {
         if (result.type)
             json.key("kind").value(kindName(*result.type));
         const bool stopped = result.status == Status::Cancelled || result.status == Status::NotStarted;
@@ -209,8 +222,17 @@ void report(const Options& options, const std::string& source, const Conversion&
             writeSounds(json, result.sounds);
             writeSkippedJson(json, result.skipped);
         }
-        json.endObject();
-        out << json.text() << '\n';
+    }
+    json.endObject();
+    return json.text();
+}
+
+void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
+            std::ostream& err) {
+    if (options.json) {
+        out << jsonLine(options, source, result) << '\n';
+    } else if (result.status == Status::Unreadable) {
+        printFailure(options, source, result.failure, out, err);
     } else if (result.status == Status::Ok) {
         if (options.command == Command::Soundtrack) {
             if (!options.quiet)
@@ -229,10 +251,11 @@ void report(const Options& options, const std::string& source, const Conversion&
 // Sources whose outputs could take each other's names (the same output folder, and the same
 // root of their names, as "movie.swf", "movie_1.flv" and "movie_001_002.swf" have) are converted
 // in list order by one job, so that every run names every file alike.
-std::string nameGroup(const Options& options, const std::string& source) {
+std::string nameGroup(const Options& options, const Source& of) {
+    const std::string& source = of.path;
     const std::string stem = outputNameRoot(platform::fileNamePart(platform::withoutExtension(source)));
     if (!options.outputFolder.empty())
-        return "out\n" + stem;
+        return "out\n" + outputFolderOf(options, of) + "\n" + stem;
     std::string folder(platform::folderPart(platform::canonicalPath(source).value_or(source)));
     if (folder.empty())
         folder = ".";
@@ -246,12 +269,38 @@ std::string nameGroup(const Options& options, const std::string& source) {
 
 int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
     // The decoding library is started when a sound first needs it: copying MP3 sound does not.
-    const std::vector<Source> sources = collectSources(options.paths);
+    std::vector<Source> sources = collectSources(options.paths);
+    // This machine's shard of the job, and what an earlier run already did.
+    std::optional<Shard> shard;
+    if (options.shardAuto) {
+        std::string error;
+        shard = shardFromScheduler(options.shards, error);
+        if (!shard) {
+            err << "tovarel-cli: " << error << '\n';
+            return 2;
+        }
+    } else if (options.shard) {
+        shard = Shard{options.shard->first, options.shard->second};
+    }
+    if (shard)
+        std::erase_if(sources, [&](const Source& source) { return !inShard(source, *shard); });
+    if (!options.resumePath.empty()) {
+        const std::set<std::string> done = doneSources(options.resumePath);
+        std::erase_if(sources, [&](const Source& source) { return done.contains(source.path); });
+    }
+    std::ofstream reportFile;
+    if (!options.reportPath.empty()) {
+        reportFile.open(options.reportPath, std::ios::app);
+        if (!reportFile) {
+            err << "tovarel-cli: cannot open the report file " << options.reportPath << '\n';
+            return 2;
+        }
+    }
     std::vector<std::vector<std::size_t>> groups;
     {
         std::map<std::string, std::size_t> groupOf;
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            const auto [entry, added] = groupOf.try_emplace(nameGroup(options, sources[i].path), groups.size());
+            const auto [entry, added] = groupOf.try_emplace(nameGroup(options, sources[i]), groups.size());
             if (added)
                 groups.emplace_back();
             groups[entry->second].push_back(i);
@@ -271,7 +320,7 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
                 Conversion result;
                 if (!interrupted()) {
                     board.startSource(slot, sources[index].path);
-                    result = convertSource(options, sources[index].path, progress);
+                    result = convertSource(options, sources[index], progress);
                     board.finishSource(slot);
                 }
                 std::lock_guard lock(mutex);
@@ -300,6 +349,10 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
         board.clear();
         report(options, sources[index].path, result, out, err);
         out.flush();
+        if (reportFile.is_open() && result.status != Status::NotStarted) {
+            reportFile << jsonLine(options, sources[index].path, result) << '\n';
+            reportFile.flush();
+        }
         allSucceeded = allSucceeded && result.status == Status::Ok;
         notStarted += result.status == Status::NotStarted ? 1 : 0;
         board.sourceReported();

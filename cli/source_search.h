@@ -10,6 +10,9 @@ namespace tovarel::cli {
 // One PATH of the command line, or a file found in a folder given there.
 struct Source {
     std::string path;
+    // The path relative to the PATH it was found under ("games/a/intro.swf" in folder "site"); a
+    // file given itself, or reached through a link out of the folder, is its name alone.
+    std::string relative;
 };
 
 // The sources in order: each PATH that is a folder is replaced by its search, every other PATH

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The cost of splitting a job into shards: the wall time of N shards of a collection run one after
+# another (--shard K/N, K = 0 to N-1) over the time of one unsharded run, and whether their outputs
+# together are byte for byte the unsharded run's (goal: at most 1.05, and identical). The
+# collection is COUNT movies (100 by default) in a tree of 10 folders, made on first use in
+# BUILD_DIR/bench-data/; the median of RUNS rounds (3 by default) is taken.
+# Usage: bench/shards_vs_whole.sh BUILD_DIR [N] [COUNT] [RUNS]   (a Release build)
+set -euo pipefail
+build=${1:?usage: $0 BUILD_DIR [N] [COUNT] [RUNS]}
+shards=${2:-4}
+count=${3:-100}
+runs=${4:-3}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=bench/bench_common.sh
+. "$here/bench_common.sh"
+cli="$build/cli/tovarel-cli"
+data="$build/bench-data/shards"
+collection="$data/collection-$count"
+mkdir -p "$data"
+if [ ! -d "$collection" ]; then
+  "$build/bench/make_soundtrack_movie" 1 "$data/one.swf"
+  for i in $(seq "$count"); do
+    mkdir -p "$collection.part/folder$((i % 10))"
+    cp "$data/one.swf" "$collection.part/folder$((i % 10))/movie$i.swf"
+  done
+  mv "$collection.part" "$collection"
+fi
+sharded() {
+  for k in $(seq 0 $((shards - 1))); do
+    "$cli" convert --quiet --to wav --out "$data/parts" --keep-tree --shard "$k/$shards" "$collection" || return 1
+  done
+}
+whole_times=() sharded_times=()
+for _ in $(seq "$runs"); do
+  rm -rf "$data/whole" "$data/parts"
+  whole_times+=("$(seconds "$cli" convert --quiet --to wav --out "$data/whole" --keep-tree "$collection")")
+  sharded_times+=("$(seconds sharded)")
+done
+same=no
+diff -r "$data/whole" "$data/parts" >/dev/null && same=yes
+rm -rf "$data/whole" "$data/parts"
+whole=$(printf '%s\n' "${whole_times[@]}" | median)
+parts=$(printf '%s\n' "${sharded_times[@]}" | median)
+echo "$count movies: one run $whole s, $shards shards one after another $parts s;" \
+  "ratio $(ratio "$parts" "$whole") (goal: at most 1.05); outputs identical: $same"
