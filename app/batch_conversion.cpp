@@ -78,6 +78,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     SwfExtractor swf;
     FlvExtractor flv;
     swf.setKeepTiming(settings_.keepTiming());
+    swf.setExportNames(settings_.exportNames());
     flv.setKeepTiming(settings_.keepTiming());
     const int selectedRow = sourceList_->selectedRow();
     const int count = static_cast<int>(files.size());

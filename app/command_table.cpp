@@ -23,6 +23,6 @@ bool isCommandEnabled(CommandId id, const ListState& state) {
     }
 }
 
-bool isCommandCheckable(CommandId id) { return id == CommandId::KeepTiming; }
+bool isCommandCheckable(CommandId id) { return id == CommandId::KeepTiming || id == CommandId::ExportNames; }
 
 } // namespace tovarel

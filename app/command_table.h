@@ -38,6 +38,7 @@ enum class CommandId : int {
     KeepTiming = 32794, // a setting: checked or not
     SaveSoundtrackMp3 = 32795,
     SaveSoundtrackWav = 32796,
+    ExportNames = 32797, // a setting: checked or not
     HelpTopics = 57670,
 };
 
@@ -59,6 +60,7 @@ inline constexpr std::array kSourcePopup = {
     MenuEntry{CommandId::ConvertAllToMp3, "Con&vert All to MP3"},
     MenuEntry{CommandId::ConvertAllToWav, "Conver&t All to WAV"},
     MenuEntry{CommandId::KeepTiming, "&Keep Timing"},
+    MenuEntry{CommandId::ExportNames, "Use &Export Names"},
     kSeparator,
     MenuEntry{CommandId::SaveSoundtrackMp3, "Save &Soundtrack as MP3"},
     MenuEntry{CommandId::SaveSoundtrackWav, "Save Soundtrack as &WAV"},

@@ -195,7 +195,13 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
     return menu;
 }
 
-bool MainWindow::isCommandChecked(CommandId id) const { return id == CommandId::KeepTiming && settings_.keepTiming(); }
+bool MainWindow::isCommandChecked(CommandId id) const {
+    switch (id) {
+    case CommandId::KeepTiming: return settings_.keepTiming();
+    case CommandId::ExportNames: return settings_.exportNames();
+    default: return false;
+    }
+}
 
 void MainWindow::showPopup(std::span<const MenuEntry> entries, QWidget* list, const QPoint& at) {
     popup(entries)->popup(list->mapToGlobal(at));
@@ -250,6 +256,7 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::MergeMp3: openMergeMp3(); break;
     case CommandId::About: AboutWindow(this, dialogs_).exec(); break;
     case CommandId::KeepTiming: settings_.setKeepTiming(!settings_.keepTiming()); break;
+    case CommandId::ExportNames: settings_.setExportNames(!settings_.exportNames()); break;
     case CommandId::SaveSoundtrackMp3: saveSoundtrack(true); break;
     case CommandId::SaveSoundtrackWav: saveSoundtrack(false); break;
     case CommandId::Separator: break;

@@ -18,6 +18,7 @@ constexpr const char* kGroup = "Options";
 constexpr Key<const char*> kFolder{"Folder", ""};
 constexpr Key<int> kFirstRun{"FirstRun", 1};
 constexpr Key<int> kKeepTiming{"KeepTiming", 0};
+constexpr Key<int> kExportNames{"ExportNames", 0};
 
 // The program's settings, opened on their group.
 class Options : public QSettings {
@@ -34,6 +35,10 @@ void Settings::setFolder(const QString& folder) { Options().setValue(kFolder.nam
 bool Settings::keepTiming() const { return Options().value(kKeepTiming.name, kKeepTiming.fallback).toInt() != 0; }
 
 void Settings::setKeepTiming(bool keep) { Options().setValue(kKeepTiming.name, keep ? 1 : 0); }
+
+bool Settings::exportNames() const { return Options().value(kExportNames.name, kExportNames.fallback).toInt() != 0; }
+
+void Settings::setExportNames(bool use) { Options().setValue(kExportNames.name, use ? 1 : 0); }
 
 bool Settings::takeFirstRun() {
     Options settings;

@@ -16,6 +16,9 @@ public:
     // Whether conversions keep the timing of stream sounds and FLV tracks; off unless chosen.
     bool keepTiming() const;
     void setKeepTiming(bool keep);
+    // Whether exported event sounds are named as the movie exports them; off unless chosen.
+    bool exportNames() const;
+    void setExportNames(bool use);
 };
 
 } // namespace tovarel

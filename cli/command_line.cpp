@@ -72,6 +72,13 @@ constexpr std::array kOptions = {
                    o.keepTiming = true;
                    return std::nullopt;
                }},
+    OptionRule{"--names", true, kConvert,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value != "export" && value != "number")
+                       return "--names takes export or number, not '" + value + "'";
+                   o.exportNames = value == "export";
+                   return std::nullopt;
+               }},
     OptionRule{"--keep-tree", false, kConvert | kSoundtrack,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.keepTree = true;
@@ -124,7 +131,7 @@ constexpr std::array kOptions = {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav] [--out DIR [--keep-tree]] [--keep-timing] [--jobs N]\n"
+           "       tovarel-cli convert [--to mp3|wav] [--out DIR [--keep-tree]] [--keep-timing] [--names export|number] [--jobs N]\n"
            "                           [--json] [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli soundtrack [--to mp3|wav] [--out DIR [--keep-tree]] [--jobs N] [--json] [--quiet]\n"
            "                              [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
@@ -146,6 +153,7 @@ std::string usageText() {
            "  --to mp3|wav   the type of the files written (default: mp3)\n"
            "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
            "  --keep-tree    with --out: mirror each source's path under the PATH it was found in\n"
+           "  --names export name the event sounds a movie exports MOVIE_NAME.mp3 (default: number)\n"
            "  --shard K/N    convert only shard K (0 to N-1) of N, split by a stable hash of the\n"
            "                 paths; --shard auto takes K and N from a Slurm job array or, with\n"
            "                 --shards N, a Kubernetes Indexed Job\n"

@@ -41,6 +41,8 @@ struct Conversion {
     Failure failure;
     std::vector<SoundElement> sounds;
     std::vector<SkippedSound> skipped; // sounds of the source no file was made of
+    std::vector<SwfSoundOrigin> origins;          // SWF: where each sound came from
+    std::map<std::uint16_t, std::string> names;   // SWF: export and class names by character id
     // soundtrack: the file written, its length at 44.1 kHz, and what plays where
     std::string soundtrack;
     std::uint64_t soundtrackSamples = 0;
@@ -103,10 +105,13 @@ Conversion convertSource(const Options& options, const Source& of, Progress& pro
         SwfExtractor movie;
         movie.setOutputFolder(outputFolderOf(options, of));
         movie.setKeepTiming(options.keepTiming);
+        movie.setExportNames(options.exportNames);
         succeeded = movie.extract(source, options.toMp3, progress);
         result.failure = movie.failure();
         result.sounds = movie.elements();
         result.skipped = movie.skipped();
+        result.origins = movie.origins();
+        result.names = movie.symbolNames();
     } else {
         FlvExtractor clip;
         clip.setOutputFolder(outputFolderOf(options, of));
@@ -125,11 +130,22 @@ Conversion convertSource(const Options& options, const Source& of, Progress& pro
     return result;
 }
 
-void writeSounds(JsonWriter& json, const std::vector<SoundElement>& sounds) {
+// Each sound with its character id (an SWF event sound's; null for streams and FLV tracks) and
+// the name the movie exports it under, where there is one.
+void writeSounds(JsonWriter& json, const Conversion& result) {
     json.key("sounds").beginArray();
-    for (const SoundElement& sound : sounds) {
+    for (std::size_t i = 0; i < result.sounds.size(); ++i) {
+        const SoundElement& sound = result.sounds[i];
         json.beginObject();
         json.key("path").value(sound.path);
+        const bool event = i < result.origins.size() && !result.origins[i].stream;
+        if (event) {
+            json.key("id").value(std::int64_t{result.origins[i].id});
+            if (const auto name = result.names.find(result.origins[i].id); name != result.names.end())
+                json.key("exportName").value(name->second);
+        } else {
+            json.key("id").null();
+        }
         json.key("format").value(sound.isMp3 ? "mp3" : "wav");
         json.key("channels").value(std::int64_t{sound.channels});
         json.key("bitsPerSample").value(std::int64_t{sound.bitsPerSample});
@@ -219,7 +235,7 @@ std::string jsonLine(const Options& options, const std::string& source, const Co
         if (options.command == Command::Soundtrack) {
             writeSoundtrack(json, result);
         } else {
-            writeSounds(json, result.sounds);
+            writeSounds(json, result);
             writeSkippedJson(json, result.skipped);
         }
     }

@@ -21,4 +21,17 @@ std::string firstFreeNumberedName(std::string_view base, std::string_view extens
     }
 }
 
+std::string safeFileNamePart(std::string_view name) {
+    constexpr std::size_t kMostBytes = 128;
+    std::string safe;
+    for (const char c : name.substr(0, kMostBytes)) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool refused = byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        safe.push_back(refused ? '_' : c);
+    }
+    if (safe.find_first_not_of('.') == std::string::npos)
+        safe = "_";
+    return safe;
+}
+
 } // namespace tovarel

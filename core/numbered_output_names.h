@@ -12,4 +12,9 @@ std::string numberedOutputName(std::string_view base, int number, std::string_vi
 // The bare name when no file or folder of that name exists, else the first free numbered name.
 std::string firstFreeNumberedName(std::string_view base, std::string_view extension);
 
+// A name a movie gives as part of a file name: the characters file systems refuse or treat
+// specially (/ \ : * ? " < > | and control characters) become "_", and so does a name of only
+// dots; at most 128 bytes are kept.
+std::string safeFileNamePart(std::string_view name);
+
 } // namespace tovarel

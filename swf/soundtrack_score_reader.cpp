@@ -3,6 +3,7 @@
 
 #include "core/bit_reader.h"
 #include "core/sound_format.h"
+#include "swf/symbol_names.h"
 
 namespace tovarel {
 namespace {
@@ -162,15 +163,7 @@ void SoundtrackScoreReader::removeObject(SwfTag type, std::span<const std::uint8
 }
 
 void SoundtrackScoreReader::nameSymbols(std::span<const std::uint8_t> tag) {
-    BitReader body(tag.data(), tag.size());
-    const std::uint16_t count = body.readU16();
-    for (std::uint16_t i = 0; i < count && !body.overrun(); ++i) {
-        const std::uint16_t id = body.readU16();
-        const auto name = readString(body);
-        if (!name)
-            return;
-        symbols_.emplace(*name, id);
-    }
+    readSymbolNames(tag, [this](std::uint16_t id, const std::string& name) { symbols_.emplace(name, id); });
 }
 
 SoundtrackScore SoundtrackScoreReader::takeScore() {

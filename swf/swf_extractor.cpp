@@ -1,6 +1,8 @@
 // The SWF facade: loading, listing and converting a movie by its parts.
 #include "swf/swf_extractor.h"
 
+#include "swf/symbol_names.h"
+
 #include "audio/audio_library.h"
 #include "audio/sound_file_facts.h"
 #include "audio/transcode.h"
@@ -26,6 +28,7 @@ void SwfExtractor::reset() {
     elements_.clear();
     origins_.clear();
     skipped_.clear();
+    symbolNames_.clear();
     failure_ = {};
 }
 
@@ -61,11 +64,17 @@ void SwfExtractor::writeSounds(SoundOutput& output, Progress& progress) {
     SwfSoundWriter writer(output, basePath_);
     if (keepTiming_)
         writer.keepTiming(image_.frameRateFixed());
+    if (exportNames_ && output.keeps()) {
+        // Names come after the sounds they name: a first walk gathers them.
+        NullProgress quiet;
+        writer.nameEventSounds(tovarel::symbolNames(image_, quiet));
+    }
     walkSwfTags(image_, writer, progress);
     writer.closeStream();
     elements_ = std::move(writer.elements());
     origins_ = std::move(writer.origins());
     skipped_ = std::move(writer.skipped());
+    symbolNames_ = std::move(writer.symbolNames());
 }
 
 bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
@@ -126,6 +135,7 @@ bool SwfExtractor::abandon(Failure failure) {
     elements_.clear();
     origins_.clear();
     skipped_.clear();
+    symbolNames_.clear();
     failure_ = std::move(failure);
     return false;
 }

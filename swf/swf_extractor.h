@@ -15,6 +15,7 @@
 #include "swf/swf_load_error.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ public:
     // without sound becomes silence (MP3: silent frames), instead of the blocks being joined end to
     // end. Off by default; kept for later files.
     void setKeepTiming(bool keep) { keepTiming_ = keep; }
+    // Names the event sounds the movie exports (ExportAssets, SymbolClass) `<movie>_<name>`
+    // instead of by number; the others keep their numbers. Off by default; kept for later files.
+    void setExportNames(bool use) { exportNames_ = use; }
 
     const SwfMovieInfo& movie() const { return image_.movie(); }
     SwfCompression compression() const { return image_.compression(); }
@@ -79,6 +83,8 @@ public:
     std::uint32_t firstTagOffset() const { return image_.firstTagOffset(); }
     const std::string& basePath() const { return basePath_; }
     const std::vector<SoundElement>& elements() const { return elements_; }
+    // The export and class names of the movie's characters, by id (extract and catalogue).
+    const std::map<std::uint16_t, std::string>& symbolNames() const { return symbolNames_; }
     // Where each element came from, in the same order.
     const std::vector<SwfSoundOrigin>& origins() const { return origins_; }
     // The sounds the movie holds that no file was made of, and why (extract and catalogue).
@@ -97,6 +103,8 @@ private:
     std::string basePath_;
     std::string outputFolder_;
     bool keepTiming_ = false;
+    bool exportNames_ = false;
+    std::map<std::uint16_t, std::string> symbolNames_;
     std::vector<SoundElement> elements_;
     std::vector<SwfSoundOrigin> origins_;
     std::vector<SkippedSound> skipped_;

@@ -7,7 +7,9 @@
 #include "core/mp3_frame_header.h"
 #include "core/sound_format.h"
 #include "core/speex_frames.h"
+#include "core/numbered_output_names.h"
 #include "swf/output_names.h"
+#include "swf/symbol_names.h"
 
 namespace tovarel {
 namespace {
@@ -93,8 +95,20 @@ void SwfSoundWriter::leaveSprite() {
     streamStack_.pop_back();
 }
 
-bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound) {
-    const auto nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, element.isMp3 ? ".mp3" : ".wav"); };
+void SwfSoundWriter::otherTag(SwfTag type, std::span<const std::uint8_t> tag) {
+    if (type == SwfTag::ExportAssets || type == SwfTag::SymbolClass)
+        readSymbolNames(tag, [this](std::uint16_t id, const std::string& name) { symbolNames_.emplace(id, name); });
+}
+
+bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound, std::optional<std::uint16_t> eventId) {
+    const char* extension = element.isMp3 ? ".mp3" : ".wav";
+    const auto named = eventId ? fileNames_.find(*eventId) : fileNames_.end();
+    std::function<std::string()> nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, extension); };
+    if (named != fileNames_.end()) {
+        nextFreeSwfOutputName(basePath_, nextNumber_, extension); // its number, used up as by default
+        const std::string base = basePath_ + "_" + safeFileNamePart(named->second);
+        nextName = [base, extension] { return firstFreeNumberedName(base, extension); };
+    }
     const bool claimed = element.isMp3 ? output_.claim(nextName, sound)
                                        : output_.claimWav(nextName, sound, element.channels == 2, element.bitsPerSample,
                                                           element.sampleRate);
@@ -183,7 +197,7 @@ void SwfSoundWriter::defineSound(std::span<const std::uint8_t> tag) {
     }
 
     SoundFile sound;
-    if (!claimSound(element, sound)) {
+    if (!claimSound(element, sound, id)) {
         if (!output_.storage().failed) // a full disk fails the whole conversion instead
             skip(false, id, format.format, SkipReason::CannotCreateFile, sound.file.error());
         return;

@@ -12,6 +12,7 @@
 #include "swf/swf_tag_walker.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +39,12 @@ public:
     // their samples were used up, the file gets silence of that length. `frameRateFixed` is the
     // movie's 8.8 frame rate. Off unless set, and never for a listing.
     void keepTiming(std::uint16_t frameRateFixed) { timingFrameRate_ = frameRateFixed; }
+    // Names event sounds that have a name here `<base>_<name>` instead of by number (the number
+    // is used up all the same, so that the others keep theirs).
+    void nameEventSounds(std::map<std::uint16_t, std::string> names) { fileNames_ = std::move(names); }
+    void otherTag(SwfTag type, std::span<const std::uint8_t> tag) override;
+    // The export and class names met in the walk, by character id.
+    std::map<std::uint16_t, std::string>& symbolNames() { return symbolNames_; }
     // A disk that refuses to write ends the walk.
     bool stopped() const override { return output_.storage().failed; }
 
@@ -52,7 +59,7 @@ public:
 private:
     // Claims the file of a sound (MP3 or WAV, by the element) under the next free number and
     // names the element after it.
-    bool claimSound(SoundElement& element, SoundFile& sound);
+    bool claimSound(SoundElement& element, SoundFile& sound, std::optional<std::uint16_t> eventId = std::nullopt);
     bool writeAdpcm(SoundFile& sound, BitReader& body, std::uint32_t frames, bool stereo, bool sixteenBit);
     // Decodes G.711 or Speex data (null: what the decoder still holds at the end) and writes its
     // samples.
@@ -72,6 +79,8 @@ private:
     std::string basePath_;
     std::int32_t nextNumber_ = 1;
     std::optional<std::uint16_t> timingFrameRate_; // set when stream timing is kept
+    std::map<std::uint16_t, std::string> fileNames_;   // event sounds named by the movie
+    std::map<std::uint16_t, std::string> symbolNames_; // met in the walk
     StreamState stream_;                   // the stream of the timeline being walked
     std::vector<StreamState> streamStack_; // enclosing timelines' streams, newest last
     std::vector<SoundElement> elements_;

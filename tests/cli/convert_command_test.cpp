@@ -3,6 +3,7 @@
 #include "cli/info_command.h"
 #include "platform/file_system.h"
 #include "tests/support/mp3_frames.h"
+#include "tests/support/sample_movies.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -61,9 +62,9 @@ TEST(ConvertCommandTest, JsonReportsEverySoundWritten) {
     EXPECT_EQ(result.out,
               R"({"source":")" + movie + R"(","kind":"swf","status":"ok","sounds":[)" +
                   R"({"path":")" + folder.file("game_001.mp3") +
-                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1728,"written":true},)" +
+                  R"(","id":1,"format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1728,"written":true},)" +
                   R"({"path":")" + folder.file("game_002.mp3") +
-                  R"(","format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1152,"written":true}],"skipped":[]})" + "\n");
+                  R"(","id":null,"format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":1152,"written":true}],"skipped":[]})" + "\n");
     EXPECT_TRUE(platform::fileExists(folder.file("game_001.mp3")));
 }
 
@@ -180,6 +181,23 @@ TEST(ConvertCommandTest, SkippedSoundsAreNamedWithTheirReason) {
     EXPECT_NE(infoJson.out.find(R"("sounds":[],)" + skippedJson), std::string::npos) << infoJson.out;
 }
 
+// --names export: the exported sound takes its name; the JSON gives every event sound's id and the
+// exported one's name.
+TEST(ConvertCommandTest, ExportNamesInTheFileNamesAndTheJson) {
+    TempFolder folder;
+    ASSERT_TRUE(writeFile(folder.file("game.swf"), exportedSoundMovie()));
+    Options options;
+    options.command = Command::Convert;
+    options.json = true;
+    options.toMp3 = false;
+    options.exportNames = true;
+    options.paths = {folder.file("game.swf")};
+    std::ostringstream out, err;
+    EXPECT_EQ(runConvert(options, out, err), 0) << err.str();
+    EXPECT_NE(out.str().find(R"({"path":")" + folder.file("game_001.wav") + R"(","id":1,"format")"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(R"({"path":")" + folder.file("game_Hit.wav") + R"(","id":2,"exportName":"Hit","format")"), std::string::npos);
+}
+
 // The soundtrack's report names what it cannot hold: sounds that no frame starts.
 TEST(ConvertCommandTest, SoundtrackReportsTheSoundsNoFrameStarts) {
     TempFolder folder;
@@ -228,7 +246,7 @@ TEST(ConvertCommandTest, FlvFilesConvertAndDescribeTheirTrack) {
     EXPECT_EQ(converted.status, 0);
     EXPECT_EQ(converted.out, R"({"source":")" + clip + R"(","kind":"flv","status":"ok","sounds":[{"path":")" +
                                  folder.file("talk.wav") +
-                                 R"(","format":"wav","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":34560,"written":true}],"skipped":[]})" + "\n");
+                                 R"(","id":null,"format":"wav","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":34560,"written":true}],"skipped":[]})" + "\n");
 
     const std::string silent = folder.file("silent.flv");
     ASSERT_TRUE(platform::copyToNewFile(testDataPath("flv/video-only.flv"), silent));

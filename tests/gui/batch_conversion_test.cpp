@@ -150,6 +150,16 @@ TEST_F(BatchConversionTest, KeepTimingIsASettingTheNextConversionUses) {
     EXPECT_FALSE(keepTimingEntry());
 }
 
+// Use Export Names: the next conversion names the exported sound by its name.
+TEST_F(BatchConversionTest, ExportNamesNameTheNextConversionsSounds) {
+    addFiles({put("game.swf", exportedSoundMovie())});
+    selectSource("game.swf");
+    window->runCommand(CommandId::ExportNames);
+    EXPECT_TRUE(Settings().exportNames());
+    window->runCommand(CommandId::ConvertSelectedToWav);
+    EXPECT_EQ(outputColumn(1), (QStringList{"game_001.wav", "game_Hit.wav"}));
+}
+
 TEST_F(BatchConversionTest, ConvertingAgainReplacesTheEarlierOutputs) {
     const std::string movie = put("song.swf", mp3Movie(2));
     addFiles({movie, put("other.swf", pcmMovie(0.2))});

@@ -139,7 +139,7 @@ TEST_F(MainWindowShellTest, TabGoesInReadingOrderAndShowsWhereTheFocusIs) {
 TEST_F(MainWindowShellTest, PopupsListTheirEntriesInOrderWithTheRulesApplied) {
     EXPECT_EQ(texts(window->popup(kSourcePopup)),
               (QStringList{"&Play (off)", "&Remove (off)", "Remove Al&l (off)", "-", "&Convert to MP3 (off)", "Co&nvert to WAV (off)",
-                           "Con&vert All to MP3 (off)", "Conver&t All to WAV (off)", "&Keep Timing", "-",
+                           "Con&vert All to MP3 (off)", "Conver&t All to WAV (off)", "&Keep Timing", "Use &Export Names", "-",
                            "Save &Soundtrack as MP3 (off)", "Save Soundtrack as &WAV (off)", "-", "&Add Files...", "Add &Folder...", "-",
                            "&Browse Folder... (off)"}));
     addFiles({put("a.swf", pcmMovie(0.2))});

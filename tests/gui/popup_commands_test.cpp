@@ -197,6 +197,7 @@ protected:
         case CommandId::MergeMp3: return [this] { return modalsSeen.contains("tovarel::MergeMp3Dialog"); };
         case CommandId::About: return [this] { return modalsSeen.contains("tovarel::AboutWindow"); };
         case CommandId::KeepTiming: return [this] { return settings.keepTiming(); };
+        case CommandId::ExportNames: return [this] { return settings.exportNames(); };
         case CommandId::SaveSoundtrackMp3:
         case CommandId::SaveSoundtrackWav:
             return [id] {

@@ -37,6 +37,17 @@ Bytes startedSoundMovie(double seconds, double frequency) {
     return movie.add(tag(SwfTag::End, {})).build(SwfCompression::None);
 }
 
+Bytes exportedSoundMovie() {
+    SwfBuilder movie;
+    for (std::uint16_t id : {1, 2})
+        movie.add(defineSoundTag(id, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 100, Bytes(100, 0x80)));
+    Bytes names;
+    appendU16(names, 1);
+    appendU16(names, 2);
+    names.insert(names.end(), {'H', 'i', 't', 0});
+    return movie.add(tag(SwfTag::ExportAssets, names)).add(tag(SwfTag::End, {})).build(SwfCompression::None);
+}
+
 Bytes silentMovie(const MovieHeader& header, std::uint8_t version) {
     SwfBuilder movie;
     movie.version(version).header(header).add(tag(SwfTag::SetBackgroundColor, {0xFF, 0xFF, 0xFF}));

@@ -17,6 +17,9 @@ Bytes pcmMovie(double seconds);
 // frame: a DefineSound started by a StartSound, for soundtracks.
 Bytes startedSoundMovie(double seconds, double frequency = 440);
 
+// A plain movie with two event sounds (8-bit mono PCM, ids 1 and 2), the second exported as "Hit".
+Bytes exportedSoundMovie();
+
 // A plain movie with the given header, a background colour, three frames and no sound.
 Bytes silentMovie(const MovieHeader& header = {}, std::uint8_t version = 10);
 

@@ -1,0 +1,65 @@
+// Names from the movie: event sounds the movie exports are written under their names, with the
+// characters file names cannot hold replaced and clashes numbered; the others keep their numbers.
+#include "platform/file_system.h"
+#include "platform/path.h"
+#include "swf/swf_extractor.h"
+#include "tests/support/swf_builder.h"
+#include "tests/support/swf_sound_tags.h"
+#include "tests/support/test_files.h"
+
+#include <gtest/gtest.h>
+
+namespace tovarel {
+namespace {
+
+using namespace testing;
+
+Bytes namesTag(SwfTag type, const std::vector<std::pair<std::uint16_t, std::string>>& names) {
+    Bytes body;
+    appendU16(body, static_cast<std::uint16_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        appendU16(body, id);
+        body.insert(body.end(), name.begin(), name.end());
+        body.push_back(0);
+    }
+    return tag(type, body);
+}
+
+TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
+    TempFolder folder;
+    SwfBuilder movie;
+    const Bytes pcm(200, 0x80);
+    for (std::uint16_t id = 1; id <= 5; ++id)
+        movie.add(defineSoundTag(id, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 200, pcm));
+    movie.add(namesTag(SwfTag::ExportAssets, {{1, "boom/bang?"}, {3, "Music"}, {5, ".."}}));
+    movie.add(namesTag(SwfTag::SymbolClass, {{4, "sounds.Hit"}, {1, "ignored, named already"}}));
+    movie.add(tag(SwfTag::End, {}));
+    const std::string path = folder.file("movie.swf");
+    ASSERT_TRUE(writeFile(path, movie.build(SwfCompression::None)));
+    ASSERT_TRUE(writeFile(folder.file("movie_Music.wav"), {1})) << "someone else's file";
+    NullProgress progress;
+
+    SwfExtractor named;
+    named.setExportNames(true);
+    ASSERT_TRUE(named.extract(path, false, progress)) << named.failureText();
+    std::vector<std::string> names;
+    for (const SoundElement& sound : named.elements())
+        names.emplace_back(platform::fileNamePart(sound.path));
+    EXPECT_EQ(names, (std::vector<std::string>{"movie_boom_bang_.wav", "movie_002.wav", "movie_Music_1.wav", "movie_sounds.Hit.wav",
+                                               "movie__.wav"}));
+    EXPECT_EQ(readFile(folder.file("movie_Music.wav")), Bytes{1}) << "never replaced";
+    EXPECT_EQ(named.symbolNames().at(1), "boom/bang?") << "the movie's own name, for the report";
+
+    for (const SoundElement& sound : named.elements())
+        platform::removeFile(sound.path);
+    SwfExtractor numbered;
+    ASSERT_TRUE(numbered.extract(path, false, progress));
+    names.clear();
+    for (const SoundElement& sound : numbered.elements())
+        names.emplace_back(platform::fileNamePart(sound.path));
+    EXPECT_EQ(names, (std::vector<std::string>{"movie_001.wav", "movie_002.wav", "movie_003.wav", "movie_004.wav", "movie_005.wav"}))
+        << "numbers by default";
+}
+
+} // namespace
+} // namespace tovarel
