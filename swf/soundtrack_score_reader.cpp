@@ -21,18 +21,6 @@ constexpr std::uint8_t kPlaceHasCharacter = 0x02;
 constexpr std::uint8_t kPlace3HasImage = 0x10;
 constexpr std::uint8_t kPlace3HasClassName = 0x08;
 
-// A null-terminated string; none when the tag ends first.
-std::optional<std::string> readString(BitReader& body) {
-    std::string text;
-    while (body.remaining() > 0) {
-        const std::uint8_t c = body.readU8();
-        if (c == 0)
-            return text;
-        text.push_back(static_cast<char>(c));
-    }
-    return std::nullopt;
-}
-
 std::optional<SoundStyle> readSoundStyle(BitReader& body) {
     SoundStyle style;
     const std::uint8_t flags = body.readU8();
@@ -112,7 +100,7 @@ void SoundtrackScoreReader::startSound(std::span<const std::uint8_t> tag, bool b
     FrameEvent event;
     std::optional<std::string> name;
     if (byName) {
-        name = readString(body);
+        name = readNullTerminated(body);
         if (!name)
             return;
     } else {
@@ -141,7 +129,7 @@ void SoundtrackScoreReader::placeObject(SwfTag type, std::span<const std::uint8_
         event.depth = body.readU16();
         const bool hasCharacter = (flags & kPlaceHasCharacter) != 0;
         if ((moreFlags & kPlace3HasClassName) || ((moreFlags & kPlace3HasImage) && hasCharacter)) {
-            if (!readString(body))
+            if (!readNullTerminated(body))
                 return;
         }
         if (hasCharacter)

@@ -1,7 +1,6 @@
 // Reading export and class names.
 #include "swf/symbol_names.h"
 
-#include "core/bit_reader.h"
 #include "swf/swf_tag_walker.h"
 
 namespace tovarel {
@@ -25,24 +24,26 @@ public:
 
 } // namespace
 
+std::optional<std::string> readNullTerminated(BitReader& body) {
+    std::string text;
+    while (body.remaining() > 0) {
+        const std::uint8_t c = body.readU8();
+        if (c == 0)
+            return text;
+        text.push_back(static_cast<char>(c));
+    }
+    return std::nullopt;
+}
+
 void readSymbolNames(std::span<const std::uint8_t> tag, const std::function<void(std::uint16_t, const std::string&)>& take) {
     BitReader body(tag.data(), tag.size());
     const std::uint16_t count = body.readU16();
     for (std::uint16_t i = 0; i < count && !body.overrun(); ++i) {
         const std::uint16_t id = body.readU16();
-        std::string name;
-        bool ended = false;
-        while (body.remaining() > 0) {
-            const std::uint8_t c = body.readU8();
-            if (c == 0) {
-                ended = true;
-                break;
-            }
-            name.push_back(static_cast<char>(c));
-        }
-        if (!ended || body.overrun())
+        const auto name = readNullTerminated(body);
+        if (!name || body.overrun())
             return; // cut short
-        take(id, name);
+        take(id, *name);
     }
 }
 

@@ -2,16 +2,21 @@
 // names, both a count and then (character id, null-terminated name) pairs.
 #pragma once
 
+#include "core/bit_reader.h"
 #include "core/progress.h"
 #include "swf/swf_image.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 
 namespace tovarel {
+
+// A null-terminated string at the reader's place; none when the data ends first.
+std::optional<std::string> readNullTerminated(BitReader& body);
 
 // Hands each (id, name) pair of an ExportAssets or SymbolClass tag to `take`, up to where the tag
 // ends or is cut short.
