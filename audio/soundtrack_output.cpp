@@ -54,7 +54,7 @@ std::optional<Failure> prepareFailure(PrepareOutcome outcome, int systemError) {
 bool SoundtrackRender::finishRender(const std::string& source, std::string_view subFolder, const SoundtrackSchedule& schedule,
                                     const std::function<const PreparedSound*(const SoundCue&)>& soundOf, bool toMp3,
                                     const platform::ScratchFolder& scratch, Progress& progress) {
-    const auto base = outputBase(source, outputFolder_, subFolder,
+    const auto base = outputBase(outputName_.empty() ? source : outputName_, outputFolder_, subFolder,
                                  [toMp3](const std::string& candidate) { return freeSoundtrackName(candidate, toMp3); });
     if (!base)
         return fail(failureOf(FailureKind::CannotCreateOutput, "cannot create files in the output folder " + outputFolder_));

@@ -37,6 +37,10 @@ class SoundtrackRender {
 public:
     // Puts the soundtrack into `folder` (made when missing) instead of beside its source.
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Names the soundtrack after `name` (a file name; its extension is dropped) instead of the file
+    // read, which may be a spool of an archive's member; used with an output folder. Kept for
+    // later files; empty restores the usual rule.
+    void setOutputName(std::string name) { outputName_ = std::move(name); }
     const std::string& outputPath() const { return outputPath_; }
     std::uint64_t sampleCount() const { return sampleCount_; } // frames at 44.1 kHz
     const Failure& failure() const { return failure_; }
@@ -58,6 +62,7 @@ protected:
                       const platform::ScratchFolder& scratch, Progress& progress);
 
     std::string outputFolder_;
+    std::string outputName_;
 
 private:
     std::string outputPath_;

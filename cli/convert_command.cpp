@@ -4,6 +4,7 @@
 
 #include "cli/interruption.h"
 #include "cli/json_writer.h"
+#include "cli/member_reader.h"
 #include "cli/name_group.h"
 #include "cli/progress_board.h"
 #include "cli/reports.h"
@@ -11,10 +12,12 @@
 #include "cli/shards.h"
 #include "cli/source_search.h"
 #include "core/display_format.h"
+#include "core/output_folder.h"
 #include "flv/flv_extractor.h"
 #include "flv/flv_soundtrack.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/user_folders.h"
 #include "swf/swf_extractor.h"
 #include "swf/swf_soundtrack.h"
 
@@ -51,20 +54,55 @@ struct Conversion {
     bool truncated = false;              // more placed than the soundtrack holds
 };
 
-// Where a source's outputs go: beside it, in --out, or with --keep-tree in the folder of --out
-// that mirrors where it was found.
-std::string outputFolderOf(const Options& options, const Source& source) {
-    if (!options.keepTree || options.outputFolder.empty())
+// The folder of --out, or with --keep-tree its folder that mirrors where a file `relative` was
+// found.
+std::string outputTreeFolder(const Options& options, std::string_view relative) {
+    if (!options.keepTree)
         return options.outputFolder;
-    const std::string_view folder = platform::folderPart(source.relative);
+    const std::string_view folder = platform::folderPart(relative);
     return folder.empty() ? options.outputFolder : options.outputFolder + "/" + std::string(folder);
 }
 
+// Where the outputs of an archive's member go: in a folder named after the archive that mirrors
+// the member's path, beside the archive or in --out. Beside an archive in a folder that cannot be
+// written, that folder is made in the documents, as outputs of files are.
+std::string memberOutputFolderOf(const Options& options, const Source& source) {
+    const ArchiveMember& member = *source.member;
+    if (!options.outputFolder.empty()) {
+        const std::string_view archiveRelative =
+            std::string_view(source.relative).substr(0, source.relative.size() - member.path.size());
+        return memberOutputFolder(outputTreeFolder(options, archiveRelative.substr(0, archiveRelative.size() - 1)), member);
+    }
+    std::string folder(platform::folderPart(member.archive));
+    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
+        if (const auto documents = platform::documentsFolder())
+            folder = platform::joinPath(*documents, kSwfOutputFolderName);
+    }
+    return memberOutputFolder(folder, member);
+}
+
+// Where a source's outputs go: beside it, in --out, or with --keep-tree in the folder of --out
+// that mirrors where it was found.
+std::string outputFolderOf(const Options& options, const Source& source) {
+    if (source.member)
+        return memberOutputFolderOf(options, source);
+    if (options.outputFolder.empty())
+        return options.outputFolder;
+    return outputTreeFolder(options, source.relative);
+}
+
+// The name a source's outputs are named after: its file's, or its member's.
+std::string outputNameOf(const Source& source) {
+    return source.member ? std::string(platform::fileNamePart(source.member->path)) : std::string();
+}
+
 // A movie's or clip's soundtrack.
-bool renderSoundtrack(const Options& options, const Source& source, SourceType type, Progress& progress, Conversion& result) {
+bool renderSoundtrack(const Options& options, const Source& source, const std::string& input, SourceType type,
+                      Progress& progress, Conversion& result) {
     const auto render = [&](auto& renderer) {
         renderer.setOutputFolder(outputFolderOf(options, source));
-        const bool rendered = renderer.render(source.path, options.toMp3, progress);
+        renderer.setOutputName(outputNameOf(source));
+        const bool rendered = renderer.render(input, options.toMp3, progress);
         result.failure = renderer.failure();
         result.soundtrack = renderer.outputPath();
         result.soundtrackSamples = renderer.sampleCount();
@@ -88,22 +126,34 @@ bool renderSoundtrack(const Options& options, const Source& source, SourceType t
     return true;
 }
 
-Conversion convertSource(const Options& options, const Source& of, Progress& progress) {
+Conversion convertSource(const Options& options, const Source& of, MemberReader& members, Progress& progress) {
     Conversion result;
-    const std::string& source = of.path;
-    const SourceCheck check = checkSource(source);
-    if (!check.type) {
+    const auto unreadable = [&](Failure failure) {
         result.status = Status::Unreadable;
-        result.failure = check.failure;
+        result.failure = std::move(failure);
         return result;
+    };
+    if (of.failure)
+        return unreadable(*of.failure);
+    const SourceCheck check = checkSource(of.path);
+    if (!check.type)
+        return unreadable(check.failure);
+    // A member is read from its archive into memory (or a temporary file) and converted there.
+    std::string source = of.path;
+    if (of.member) {
+        Failure failure;
+        if (!members.read(*of.member, failure))
+            return unreadable(std::move(failure));
+        source = members.path();
     }
     result.type = check.type;
     bool succeeded = false;
     if (options.command == Command::Soundtrack) {
-        succeeded = renderSoundtrack(options, of, *check.type, progress, result);
+        succeeded = renderSoundtrack(options, of, source, *check.type, progress, result);
     } else if (*check.type == SourceType::Swf) {
         SwfExtractor movie;
         movie.setOutputFolder(outputFolderOf(options, of));
+        movie.setOutputName(outputNameOf(of));
         movie.setKeepTiming(options.keepTiming);
         movie.setExportNames(options.exportNames);
         succeeded = movie.extract(source, options.toMp3, progress);
@@ -115,12 +165,14 @@ Conversion convertSource(const Options& options, const Source& of, Progress& pro
     } else {
         FlvExtractor clip;
         clip.setOutputFolder(outputFolderOf(options, of));
+        clip.setOutputName(outputNameOf(of));
         clip.setKeepTiming(options.keepTiming);
         succeeded = clip.extract(source, options.toMp3, progress);
         result.failure = clip.failure();
         if (succeeded)
             result.sounds.push_back(clip.element());
     }
+    members.release();
     if (succeeded)
         result.status = Status::Ok;
     else if (progress.cancelled())
@@ -218,10 +270,11 @@ std::string soundtrackLine(const std::string& source, const Conversion& result) 
 }
 
 // The source's JSON line, as --json prints it and --report keeps it.
-std::string jsonLine(const Options& options, const std::string& source, const Conversion& result) {
+std::string jsonLine(const Options& options, const Source& source, const Conversion& result) {
     JsonWriter json;
     json.beginObject();
-    json.key("source").value(source);
+    json.key("source").value(source.path);
+    writeMemberJson(json, source);
     if (result.status == Status::Unreadable) {
         json.key("status").value("failure");
         writeFailureJson(json, result.failure);
@@ -243,10 +296,11 @@ std::string jsonLine(const Options& options, const std::string& source, const Co
     return json.text();
 }
 
-void report(const Options& options, const std::string& source, const Conversion& result, std::ostream& out,
+void report(const Options& options, const Source& of, const Conversion& result, std::ostream& out,
             std::ostream& err) {
+    const std::string& source = of.path;
     if (options.json) {
-        out << jsonLine(options, source, result) << '\n';
+        out << jsonLine(options, of, result) << '\n';
     } else if (result.status == Status::Unreadable) {
         printFailure(options, source, result.failure, out, err);
     } else if (result.status == Status::Ok) {
@@ -270,7 +324,7 @@ void report(const Options& options, const std::string& source, const Conversion&
 std::string nameGroup(const Options& options, const Source& of) {
     const std::string& source = of.path;
     const std::string stem = outputNameRoot(platform::fileNamePart(platform::withoutExtension(source)));
-    if (!options.outputFolder.empty())
+    if (!options.outputFolder.empty() || of.member)
         return "out\n" + outputFolderOf(options, of) + "\n" + stem;
     std::string folder(platform::folderPart(platform::canonicalPath(source).value_or(source)));
     if (folder.empty())
@@ -331,12 +385,13 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
     std::atomic<std::size_t> nextGroup{0};
     const auto work = [&](std::size_t slot) {
         JobProgress progress(board, slot);
+        MemberReader members;
         for (std::size_t group; (group = nextGroup++) < groups.size();) {
             for (const std::size_t index : groups[group]) {
                 Conversion result;
                 if (!interrupted()) {
                     board.startSource(slot, sources[index].path);
-                    result = convertSource(options, sources[index], progress);
+                    result = convertSource(options, sources[index], members, progress);
                     board.finishSource(slot);
                 }
                 std::lock_guard lock(mutex);
@@ -363,10 +418,10 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
         const Conversion result = *results[index];
         lock.unlock();
         board.clear();
-        report(options, sources[index].path, result, out, err);
+        report(options, sources[index], result, out, err);
         out.flush();
         if (reportFile.is_open() && result.status != Status::NotStarted) {
-            reportFile << jsonLine(options, sources[index].path, result) << '\n';
+            reportFile << jsonLine(options, sources[index], result) << '\n';
             reportFile.flush();
         }
         allSucceeded = allSucceeded && result.status == Status::Ok;

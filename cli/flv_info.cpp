@@ -7,9 +7,10 @@
 
 namespace tovarel::cli {
 
-void writeFlvInfoJson(JsonWriter& json, const std::string& source, const FlvExtractor& clip) {
+void writeFlvInfoJson(JsonWriter& json, const Source& source, const FlvExtractor& clip) {
     json.beginObject();
-    json.key("source").value(source);
+    json.key("source").value(source.path);
+    writeMemberJson(json, source);
     json.key("kind").value("flv");
     json.key("version").value(std::int64_t{clip.version()});
     json.key("audio");

@@ -3,6 +3,7 @@
 
 #include "cli/flv_info.h"
 #include "cli/json_writer.h"
+#include "cli/member_reader.h"
 #include "cli/reports.h"
 #include "cli/source_search.h"
 #include "cli/swf_info.h"
@@ -14,21 +15,36 @@
 namespace tovarel::cli {
 namespace {
 
-// Reads one source; returns false (after reporting) when it cannot be read.
-bool infoOfPath(const Options& options, const std::string& source, std::ostream& out, std::ostream& err) {
+// Reads one source; returns false (after reporting) when it cannot be read. A movie in an
+// archive is read from the archive.
+bool infoOfSource(const Options& options, const Source& of, MemberReader& members, std::ostream& out, std::ostream& err) {
+    const std::string& source = of.path;
+    if (of.failure) {
+        printFailure(options, source, *of.failure, out, err);
+        return false;
+    }
     const std::optional<SourceType> type = admitSource(options, source, out, err);
     if (!type)
         return false;
+    std::string input = source;
+    if (of.member) {
+        Failure failure;
+        if (!members.read(*of.member, failure)) {
+            printFailure(options, source, failure, out, err);
+            return false;
+        }
+        input = members.path();
+    }
     NullProgress progress;
     if (*type == SourceType::Flv) {
         FlvExtractor clip;
-        if (!clip.catalogue(source, progress)) {
+        if (!clip.catalogue(input, progress)) {
             printFailure(options, source, clip.failure(), out, err);
             return false;
         }
         if (options.json) {
             JsonWriter json;
-            writeFlvInfoJson(json, source, clip);
+            writeFlvInfoJson(json, of, clip);
             out << json.text() << '\n';
         } else {
             out << flvInfoText(source, clip) << '\n';
@@ -36,13 +52,13 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
         return true;
     }
     SwfExtractor movie;
-    if (!movie.catalogue(source, progress)) {
+    if (!movie.catalogue(input, progress)) {
         printFailure(options, source, movie.failure(), out, err);
         return false;
     }
     if (options.json) {
         JsonWriter json;
-        writeSwfInfoJson(json, source, movie);
+        writeSwfInfoJson(json, of, movie);
         out << json.text() << '\n';
     } else {
         out << swfInfoText(source, movie) << '\n';
@@ -54,8 +70,9 @@ bool infoOfPath(const Options& options, const std::string& source, std::ostream&
 
 int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
     bool allRead = true;
+    MemberReader members;
     for (const Source& source : collectSources(options.paths))
-        allRead = infoOfPath(options, source.path, out, err) && allRead;
+        allRead = infoOfSource(options, source, members, out, err) && allRead;
     out.flush();
     return allRead ? 0 : 1;
 }

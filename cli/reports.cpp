@@ -2,6 +2,7 @@
 #include "cli/reports.h"
 
 #include "cli/json_writer.h"
+#include "cli/source_search.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 
@@ -58,6 +59,13 @@ void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped
         json.endObject();
     }
     json.endArray();
+}
+
+void writeMemberJson(JsonWriter& json, const Source& source) {
+    if (!source.member)
+        return;
+    json.key("archive").value(source.member->archive);
+    json.key("member").value(source.member->name);
 }
 
 void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,

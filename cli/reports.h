@@ -41,6 +41,10 @@ void writeSoundPlaceJson(JsonWriter& json, bool stream, std::uint16_t id, std::u
 // The "skipped" member: each sound no file was made of, with its reason.
 void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped);
 
+// For a movie inside an archive: the "archive" (its path) and "member" (the name as stored).
+struct Source;
+void writeMemberJson(JsonWriter& json, const Source& source);
+
 void printFailure(const Options& options, const std::string& source, const Failure& failure, std::ostream& out,
                   std::ostream& err);
 

@@ -47,10 +47,11 @@ std::string_view compressionName(SwfCompression compression) {
     return "none";
 }
 
-void writeSwfInfoJson(JsonWriter& json, const std::string& source, const SwfExtractor& movie) {
+void writeSwfInfoJson(JsonWriter& json, const Source& source, const SwfExtractor& movie) {
     const SwfMovieInfo& info = movie.movie();
     json.beginObject();
-    json.key("source").value(source);
+    json.key("source").value(source.path);
+    writeMemberJson(json, source);
     json.key("kind").value("swf");
     json.key("compression").value(compressionName(movie.compression()));
     json.key("version").value(std::int64_t{info.version});

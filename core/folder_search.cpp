@@ -59,10 +59,19 @@ void collectFolders(const std::string& folder, std::vector<std::string>& folders
 
 bool isMovieName(std::string_view path) { return platform::hasExtension(path, ".swf") || platform::hasExtension(path, ".flv"); }
 
-std::vector<std::string> searchFolder(const std::string& folder) {
+std::vector<std::string> searchFolder(const std::string& folder, const std::function<bool(std::string_view)>& alsoTake) {
     std::vector<std::string> folders;
     collectFolders(folder, folders);
     std::vector<std::string> found;
+    const auto takeLinks = [&](const std::vector<Entry>& entries, const std::function<bool(std::string_view)>& wanted) {
+        for (const Entry& entry : entries) {
+            if (!entry.isLink)
+                continue;
+            const auto target = platform::canonicalPath(entry.path);
+            if (target && platform::regularFileExists(*target) && wanted(*target))
+                found.push_back(*target);
+        }
+    };
     for (const std::string& current : folders) {
         const std::vector<Entry> entries = listFolder(current);
         for (const char* extension : {".swf", ".flv"}) {
@@ -71,13 +80,14 @@ std::vector<std::string> searchFolder(const std::string& folder) {
                     found.push_back(entry.path);
             }
         }
+        takeLinks(entries, isMovieName);
+        if (!alsoTake)
+            continue;
         for (const Entry& entry : entries) {
-            if (!entry.isLink)
-                continue;
-            const auto target = platform::canonicalPath(entry.path);
-            if (target && platform::regularFileExists(*target) && isMovieName(*target))
-                found.push_back(*target);
+            if (entry.isFile && alsoTake(entry.name))
+                found.push_back(entry.path);
         }
+        takeLinks(entries, alsoTake);
     }
     return found;
 }

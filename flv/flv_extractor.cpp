@@ -442,7 +442,7 @@ bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     progress.setStatus(kLoadingFlv);
     progress.pump();
     // Only a conversion chooses (and probes) where its outputs go: a listing writes nothing.
-    if (!load(path, false) || !prepareOutputBase(path))
+    if (!load(path, false) || !prepareOutputBase(outputName_.empty() ? path : outputName_))
         return false;
     progress.beginPhase(fileSize_, kDecodingFlv);
     progress.pump();

@@ -47,6 +47,10 @@ public:
     bool catalogue(const std::string& path, Progress& progress);
     // Puts the output into `folder` (made when missing) instead of beside the source.
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Names the outputs after `name` (a file name; its extension is dropped) instead of the file
+    // read, which may be a spool of an archive's member; used with an output folder. Kept for
+    // later files; empty restores the usual rule.
+    void setOutputName(std::string name) { outputName_ = std::move(name); }
     // Keeps the track's timing: where a tag starts later than the sound before it ends (Flash's
     // microphone sends nothing while it hears silence), the file gets silence (MP3: silent frames)
     // instead of the tags being joined end to end; AAC gets it when the track is converted. Off by
@@ -113,6 +117,7 @@ private:
     SoundFile sound_;    // the track's file while it is written
     std::string basePath_;
     std::string outputFolder_;
+    std::string outputName_;
 
     std::uint32_t audioTags_ = 0;
     bool keepTiming_ = false;

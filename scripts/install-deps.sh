@@ -7,7 +7,7 @@ packages=(
   # build
   g++ cmake ninja-build pkg-config
   # engine libraries
-  zlib1g-dev liblzma-dev libmp3lame-dev
+  zlib1g-dev liblzma-dev libmp3lame-dev libarchive-dev
   libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
   # desktop program
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev

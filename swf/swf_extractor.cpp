@@ -44,7 +44,7 @@ bool SwfExtractor::loadImage(const std::string& path) { return image_.load(path,
 bool SwfExtractor::load(const std::string& path, bool headerOnly) {
     if (!image_.load(path, headerOnly))
         return false;
-    return headerOnly || prepareOutputBase(path);
+    return headerOnly || prepareOutputBase(outputName_.empty() ? path : outputName_);
 }
 
 bool SwfExtractor::prepareOutputBase(const std::string& path) {

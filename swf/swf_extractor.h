@@ -56,6 +56,10 @@ public:
     // Puts the outputs into `folder` (created when missing) under the movie's name, instead of
     // beside the movie; an empty folder restores the usual rule.
     void setOutputFolder(std::string folder) { outputFolder_ = std::move(folder); }
+    // Names the outputs after `name` (a file name; its extension is dropped) instead of the file
+    // read, which may be a spool of an archive's member; used with an output folder. Kept for
+    // later files; empty restores the usual rule.
+    void setOutputName(std::string name) { outputName_ = std::move(name); }
     // Keeps the timing of stream sounds in their files: a gap where the movie's timeline ran on
     // without sound becomes silence (MP3: silent frames), instead of the blocks being joined end to
     // end. Off by default; kept for later files.
@@ -102,6 +106,7 @@ private:
     SwfImage image_;
     std::string basePath_;
     std::string outputFolder_;
+    std::string outputName_;
     bool keepTiming_ = false;
     bool exportNames_ = false;
     std::map<std::uint16_t, std::string> symbolNames_;

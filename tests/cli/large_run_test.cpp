@@ -22,19 +22,9 @@ namespace fs = std::filesystem;
 
 const std::string kProgram = TOVAREL_CLI_PATH;
 
-// Every file below `root`, by its path under it, with its bytes.
-std::map<std::string, Bytes> tree(const std::string& root) {
-    std::map<std::string, Bytes> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = readFile(entry.path().string());
-    return files;
-}
+std::map<std::string, Bytes> tree(const std::string& root) { return filesUnder(root); }
 
-void put(const std::string& path, const Bytes& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    ASSERT_TRUE(writeFile(path, bytes));
-}
+void put(const std::string& path, const Bytes& bytes) { ASSERT_TRUE(putFile(path, bytes)); }
 
 TEST(ShardTest, EverySourceFallsIntoExactlyOneShard) {
     std::vector<Source> sources;

@@ -1,6 +1,8 @@
 // Files for tests: temporary folders, environment variables set and restored, the data folders.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,5 +58,11 @@ std::optional<std::string> sharedFixturesFolder();
 
 // A file of the project's own test data: tests/data/<relative>.
 std::string testDataPath(const std::string& relative);
+
+// Every file below `root`, by its path under it, with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> filesUnder(const std::string& root);
+
+// Writes a file, making its folders first; false on failure.
+bool putFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace tovarel::testing

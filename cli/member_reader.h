@@ -1,0 +1,34 @@
+// Reading the movies of packed collections for conversion, one member at a time.
+#pragma once
+
+#include "cli/source_search.h"
+#include "core/failure.h"
+#include "platform/archive_reader.h"
+#include "platform/member_spool.h"
+
+#include <string>
+
+namespace tovarel::cli {
+
+// Keeps its archive open from one member to the next, so that a worker given the members of an
+// archive in the archive's order reads the archive once. Each worker has its own.
+class MemberReader {
+public:
+    explicit MemberReader(std::uint64_t memoryLimit = platform::kMemberMemoryLimit) : spool_(memoryLimit) {}
+
+    // Reads the member; on success `path()` opens its bytes. False, with `failure`, when the
+    // archive cannot be read there, the member is damaged, or the archive changed since it was
+    // listed.
+    bool read(const ArchiveMember& member, Failure& failure);
+    std::string path() const { return spool_.path(); }
+    const platform::MemberSpool& spool() const { return spool_; }
+    // Frees the last member's bytes.
+    void release() { spool_.clear(); }
+
+private:
+    platform::ArchiveReader reader_;
+    std::string archive_; // the archive reader_ has open
+    platform::MemberSpool spool_;
+};
+
+} // namespace tovarel::cli
