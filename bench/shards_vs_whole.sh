@@ -4,12 +4,13 @@
 # together are byte for byte the unsharded run's (goal: at most 1.05, and identical). The
 # collection is COUNT movies (100 by default) in a tree of 10 folders, made on first use in
 # BUILD_DIR/bench-data/; the median of RUNS rounds (3 by default) is taken.
-# Usage: bench/shards_vs_whole.sh BUILD_DIR [N] [COUNT] [RUNS]   (a Release build)
+# Usage: bench/shards_vs_whole.sh BUILD_DIR [N] [COUNT] [RUNS] [TO]   (a Release build; TO: wav or mp3)
 set -euo pipefail
-build=${1:?usage: $0 BUILD_DIR [N] [COUNT] [RUNS]}
+build=${1:?usage: $0 BUILD_DIR [N] [COUNT] [RUNS] [TO]}
 shards=${2:-4}
 count=${3:-100}
 runs=${4:-3}
+to=${5:-wav}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=bench/bench_common.sh
 . "$here/bench_common.sh"
@@ -27,13 +28,13 @@ if [ ! -d "$collection" ]; then
 fi
 sharded() {
   for k in $(seq 0 $((shards - 1))); do
-    "$cli" convert --quiet --to wav --out "$data/parts" --keep-tree --shard "$k/$shards" "$collection" || return 1
+    "$cli" convert --quiet --to "$to" --out "$data/parts" --keep-tree --shard "$k/$shards" "$collection" || return 1
   done
 }
 whole_times=() sharded_times=()
 for _ in $(seq "$runs"); do
   rm -rf "$data/whole" "$data/parts"
-  whole_times+=("$(seconds "$cli" convert --quiet --to wav --out "$data/whole" --keep-tree "$collection")")
+  whole_times+=("$(seconds "$cli" convert --quiet --to "$to" --out "$data/whole" --keep-tree "$collection")")
   sharded_times+=("$(seconds sharded)")
 done
 same=no
