@@ -142,8 +142,13 @@ Conversion convertSource(const Options& options, const Source& of, MemberReader&
     std::string source = of.path;
     if (of.member) {
         Failure failure;
-        if (!members.read(*of.member, failure))
-            return unreadable(std::move(failure));
+        if (!members.read(*of.member, failure, [&] { return progress.cancelled(); })) {
+            const bool cancelled = failure.kind == FailureKind::Cancelled;
+            unreadable(std::move(failure));
+            if (cancelled)
+                result.status = Status::Cancelled;
+            return result;
+        }
         source = members.path();
     }
     result.type = check.type;

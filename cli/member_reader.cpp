@@ -3,7 +3,7 @@
 
 namespace tovarel::cli {
 
-bool MemberReader::read(const ArchiveMember& member, Failure& failure) {
+bool MemberReader::read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled) {
     spool_.clear();
     // Members come forward only: one behind the reader starts the archive over.
     if (!reader_.isOpen() || archive_ != member.archive || reader_.position() >= member.position) {
@@ -33,7 +33,16 @@ bool MemberReader::read(const ArchiveMember& member, Failure& failure) {
         return false;
     }
     bool kept = true;
-    const bool read = reader_.readData([&](std::span<const std::uint8_t> bytes) { return kept = spool_.append(bytes); });
+    bool stopped = false;
+    const bool read = reader_.readData([&](std::span<const std::uint8_t> bytes) {
+        stopped = cancelled && cancelled();
+        return !stopped && (kept = spool_.append(bytes));
+    });
+    if (stopped) {
+        spool_.clear();
+        failure = failureOf(FailureKind::Cancelled, "cancelled");
+        return false;
+    }
     if (!kept) {
         failure = failureOf(FailureKind::WriteFailed, "cannot make room for the member", spool_.error());
         return false;

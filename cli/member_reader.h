@@ -6,6 +6,7 @@
 #include "platform/archive_reader.h"
 #include "platform/member_spool.h"
 
+#include <functional>
 #include <string>
 
 namespace tovarel::cli {
@@ -17,9 +18,9 @@ public:
     explicit MemberReader(std::uint64_t memoryLimit = platform::kMemberMemoryLimit) : spool_(memoryLimit) {}
 
     // Reads the member; on success `path()` opens its bytes. False, with `failure`, when the
-    // archive cannot be read there, the member is damaged, or the archive changed since it was
-    // listed.
-    bool read(const ArchiveMember& member, Failure& failure);
+    // archive cannot be read there, the member is damaged, the archive changed since it was
+    // listed, or `cancelled` said yes between two pieces of a large member.
+    bool read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled = {});
     std::string path() const { return spool_.path(); }
     const platform::MemberSpool& spool() const { return spool_; }
     // Frees the last member's bytes.

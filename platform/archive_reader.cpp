@@ -120,7 +120,8 @@ ArchiveReader::Next ArchiveReader::next(ArchiveEntry& entry) {
     if (!name)
         name = archive_entry_pathname_utf8(header);
     entry.name = name ? name : "";
-    entry.regularFile = archive_entry_filetype(header) == AE_IFREG;
+    // A tar's hard link is a second name for a member before it, and carries no bytes.
+    entry.regularFile = archive_entry_filetype(header) == AE_IFREG && archive_entry_hardlink(header) == nullptr;
     entry.size.reset();
     if (archive_entry_size_is_set(header) && archive_entry_size(header) >= 0)
         entry.size = static_cast<std::uint64_t>(archive_entry_size(header));

@@ -28,7 +28,7 @@ std::string safeMemberPath(std::string_view name);
 
 struct ArchiveEntry {
     std::string name;                  // as stored: may hold "..", a leading "/" or "\" separators
-    bool regularFile = false;          // not a folder, link or device
+    bool regularFile = false;          // not a folder, link (symbolic or hard) or device
     std::optional<std::uint64_t> size; // when the archive says
 };
 
