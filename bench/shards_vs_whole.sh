@@ -31,11 +31,20 @@ sharded() {
     "$cli" convert --quiet --to "$to" --out "$data/parts" --keep-tree --shard "$k/$shards" "$collection" || return 1
   done
 }
+whole() { "$cli" convert --quiet --to "$to" --out "$data/whole" --keep-tree "$collection"; }
+# Each run starts with the files of the last one written out (sync), so that no run pays for the
+# write-back of another's; which goes first alternates from round to round.
 whole_times=() sharded_times=()
-for _ in $(seq "$runs"); do
+for round in $(seq "$runs"); do
   rm -rf "$data/whole" "$data/parts"
-  whole_times+=("$(seconds "$cli" convert --quiet --to "$to" --out "$data/whole" --keep-tree "$collection")")
-  sharded_times+=("$(seconds sharded)")
+  sync
+  if [ $((round % 2)) -eq 1 ]; then
+    whole_times+=("$(seconds whole)"); sync
+    sharded_times+=("$(seconds sharded)")
+  else
+    sharded_times+=("$(seconds sharded)"); sync
+    whole_times+=("$(seconds whole)")
+  fi
 done
 same=no
 diff -r "$data/whole" "$data/parts" >/dev/null && same=yes

@@ -27,11 +27,21 @@ if [ ! -d "$collection" ]; then
   "$build/bench/make_zip" "$collection.part" "$collection.zip"
   mv "$collection.part" "$collection"
 fi
+from_folder() { "$cli" convert --quiet --to "$to" --out "$data/from-folder" --keep-tree "$collection"; }
+from_zip() { "$cli" convert --quiet --to "$to" --out "$data/from-zip" --keep-tree "$collection.zip"; }
+# Each run starts with the files of the last one written out (sync), so that no run pays for the
+# write-back of another's; which goes first alternates from round to round.
 folder_times=() zip_times=()
-for _ in $(seq "$runs"); do
+for round in $(seq "$runs"); do
   rm -rf "$data/from-folder" "$data/from-zip"
-  folder_times+=("$(seconds "$cli" convert --quiet --to "$to" --out "$data/from-folder" --keep-tree "$collection")")
-  zip_times+=("$(seconds "$cli" convert --quiet --to "$to" --out "$data/from-zip" --keep-tree "$collection.zip")")
+  sync
+  if [ $((round % 2)) -eq 1 ]; then
+    folder_times+=("$(seconds from_folder)"); sync
+    zip_times+=("$(seconds from_zip)")
+  else
+    zip_times+=("$(seconds from_zip)"); sync
+    folder_times+=("$(seconds from_folder)")
+  fi
 done
 same=no
 diff -r "$data/from-folder" "$data/from-zip/collection-$count" >/dev/null && same=yes
