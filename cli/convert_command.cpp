@@ -68,11 +68,8 @@ std::string outputTreeFolder(const Options& options, std::string_view relative) 
 // written, that folder is made in the documents, as outputs of files are.
 std::string memberOutputFolderOf(const Options& options, const Source& source) {
     const ArchiveMember& member = *source.member;
-    if (!options.outputFolder.empty()) {
-        const std::string_view archiveRelative =
-            std::string_view(source.relative).substr(0, source.relative.size() - member.path.size());
-        return memberOutputFolder(outputTreeFolder(options, archiveRelative.substr(0, archiveRelative.size() - 1)), member);
-    }
+    if (!options.outputFolder.empty())
+        return memberOutputFolder(outputTreeFolder(options, member.archiveRelative), member);
     std::string folder(platform::folderPart(member.archive));
     if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
         if (const auto documents = platform::documentsFolder())
@@ -143,9 +140,8 @@ Conversion convertSource(const Options& options, const Source& of, MemberReader&
     if (of.member) {
         Failure failure;
         if (!members.read(*of.member, failure, [&] { return progress.cancelled(); })) {
-            const bool cancelled = failure.kind == FailureKind::Cancelled;
             unreadable(std::move(failure));
-            if (cancelled)
+            if (result.failure.kind == FailureKind::Cancelled)
                 result.status = Status::Cancelled;
             return result;
         }

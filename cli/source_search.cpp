@@ -33,6 +33,7 @@ void addArchiveMembers(const std::string& archive, const std::string& relative, 
             continue;
         Source source{archive + "/" + path, relative + "/" + path, ArchiveMember{}, std::nullopt};
         source.member->archive = archive;
+        source.member->archiveRelative = relative;
         source.member->name = entry.name;
         source.member->path = std::move(path);
         source.member->position = reader.position();

@@ -16,6 +16,7 @@ namespace tovarel::cli {
 // A movie inside a packed collection.
 struct ArchiveMember {
     std::string archive;  // the archive's path
+    std::string archiveRelative; // the archive's path relative to the PATH it was found under
     std::string name;     // the member's name as stored
     std::string path;     // that name made safe: relative, never climbing out (see safeMemberPath)
     std::size_t position = 0; // its place among the archive's entries, from 1
