@@ -11,7 +11,7 @@ trap 'rm -rf "$prefix"' EXIT
 fail() { echo "installed layout: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for file in bin/tovarel-cli lib/tovarel/libtovarel-ffmpeg.so share/man/man1/tovarel-cli.1; do
+for file in bin/tovarel-cli lib/tovarel/libtovarel-ffmpeg.so share/man/man1/tovarel-cli.1.gz; do
   [ -f "$prefix/$file" ] || fail "missing $file"
 done
 if [ -f "$build/app/tovarel" ]; then
