@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up this machine, builds Tovarel and runs every test: once in a normal build (the desktop
-# tests once more under valgrind memcheck), once under AddressSanitizer and
+# tests once more under valgrind memcheck), the Debian package, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then every fuzz target for a minute (FUZZ_SECONDS).
 # Exits non-zero on any failure.
 set -euo pipefail
@@ -28,6 +28,13 @@ step "desktop tests under valgrind memcheck"
 QT_QPA_PLATFORM=offscreen QT_ENABLE_REGEXP_JIT=0 valgrind --quiet --error-exitcode=1 --leak-check=no \
   --suppressions=tests/valgrind/qt.supp --num-callers=30 build/test/tests/gui_tests --gtest_brief=1 2>&1 |
   { grep -v '^This plugin does not support' || true; }
+
+step "Debian package (Release, installed under /usr)"
+cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DTOVAREL_WERROR=$werror \
+  -DTOVAREL_BUILD_TESTS=OFF -DTOVAREL_BUILD_BENCHMARKS=OFF --log-level=WARNING
+rm -f build/package/tovarel_*.deb
+cmake --build build/package --target package
+tests/install/debian_package_test.sh build/package "$top"
 
 step "build (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTOVAREL_SANITIZE=ON -DTOVAREL_WERROR=$werror \

@@ -21,6 +21,8 @@ packages=(
   ffmpeg lame hyperfine
   # GNU time, which the peak-memory benchmark reads
   time
+  # the Debian package and its checks
+  dpkg-dev file lintian appstream desktop-file-utils
 )
 
 # The tests check that numbers read the same in a comma-decimal locale.
