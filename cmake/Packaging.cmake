@@ -1,5 +1,6 @@
-# The Debian package: `cmake --build BUILD --target package` in a build configured with
-# -DCMAKE_INSTALL_PREFIX=/usr makes tovarel_<version>_<arch>.deb of what the install rules install.
+# The Debian package: `cmake --build BUILD --target package` makes tovarel_<version>_<arch>.deb of
+# what the install rules install. Configured with -DCMAKE_INSTALL_PREFIX=/usr, the build puts the
+# module in the multiarch library folder (/usr/lib/x86_64-linux-gnu/tovarel) as Debian does.
 
 # Debian wants manual pages and the changelog compressed, without a time stamp in the gzip header.
 function(tovarel_gzip source target)
@@ -35,7 +36,9 @@ set(CPACK_PACKAGE_NAME tovarel)
 set(CPACK_PACKAGE_VENDOR Quenvia)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quenvia <support@quenvia.example>")
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A package installs under /usr whatever prefix the build was configured with; the programs find
+# their module relative to themselves, so the layout holds either way.
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
