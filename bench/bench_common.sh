@@ -24,3 +24,43 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 # a / b with three decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+
+# The collection both collection benchmarks convert: COUNT copies of a one-minute animation (an MP3
+# stream and 40 event sounds) in a tree of 10 folders, made at DIR on first use with BUILD's
+# movie maker. A command given after COUNT runs on the finished tree (DIR.part) before it is
+# moved into place.
+copies_collection() {
+  local build=$1 dir=$2 count=$3
+  shift 3
+  [ -d "$dir" ] && return 0
+  "$build/bench/make_soundtrack_movie" 1 "$dir.one.swf"
+  for i in $(seq "$count"); do
+    mkdir -p "$dir.part/folder$((i % 10))"
+    cp "$dir.one.swf" "$dir.part/folder$((i % 10))/movie$i.swf"
+  done
+  rm -f "$dir.one.swf"
+  if [ $# -gt 0 ]; then "$@"; fi
+  mv "$dir.part" "$dir"
+}
+
+# Times the commands FIRST and SECOND RUNS times each and sets `first_median` and `second_median`.
+# RESET runs before every round. Each run starts with the files of the last one written out
+# (sync), so that no run pays for the write-back of another's; which goes first alternates from
+# round to round.
+alternating_medians() {
+  local runs=$1 reset=$2 first=$3 second=$4 round
+  local first_times=() second_times=()
+  for round in $(seq "$runs"); do
+    "$reset"
+    sync
+    if [ $((round % 2)) -eq 1 ]; then
+      first_times+=("$(seconds "$first")"); sync
+      second_times+=("$(seconds "$second")")
+    else
+      second_times+=("$(seconds "$second")"); sync
+      first_times+=("$(seconds "$first")")
+    fi
+  done
+  first_median=$(printf '%s\n' "${first_times[@]}" | median)
+  second_median=$(printf '%s\n' "${second_times[@]}" | median)
+}

@@ -18,38 +18,17 @@ cli="$build/cli/tovarel-cli"
 data="$build/bench-data/shards"
 collection="$data/collection-$count"
 mkdir -p "$data"
-if [ ! -d "$collection" ]; then
-  "$build/bench/make_soundtrack_movie" 1 "$data/one.swf"
-  for i in $(seq "$count"); do
-    mkdir -p "$collection.part/folder$((i % 10))"
-    cp "$data/one.swf" "$collection.part/folder$((i % 10))/movie$i.swf"
-  done
-  mv "$collection.part" "$collection"
-fi
+copies_collection "$build" "$collection" "$count"
 sharded() {
   for k in $(seq 0 $((shards - 1))); do
     "$cli" convert --quiet --to "$to" --out "$data/parts" --keep-tree --shard "$k/$shards" "$collection" || return 1
   done
 }
 whole() { "$cli" convert --quiet --to "$to" --out "$data/whole" --keep-tree "$collection"; }
-# Each run starts with the files of the last one written out (sync), so that no run pays for the
-# write-back of another's; which goes first alternates from round to round.
-whole_times=() sharded_times=()
-for round in $(seq "$runs"); do
-  rm -rf "$data/whole" "$data/parts"
-  sync
-  if [ $((round % 2)) -eq 1 ]; then
-    whole_times+=("$(seconds whole)"); sync
-    sharded_times+=("$(seconds sharded)")
-  else
-    sharded_times+=("$(seconds sharded)"); sync
-    whole_times+=("$(seconds whole)")
-  fi
-done
+clean() { rm -rf "$data/whole" "$data/parts"; }
+alternating_medians "$runs" clean whole sharded
 same=no
 diff -r "$data/whole" "$data/parts" >/dev/null && same=yes
-rm -rf "$data/whole" "$data/parts"
-whole=$(printf '%s\n' "${whole_times[@]}" | median)
-parts=$(printf '%s\n' "${sharded_times[@]}" | median)
-echo "$count movies: one run $whole s, $shards shards one after another $parts s;" \
-  "ratio $(ratio "$parts" "$whole") (goal: at most 1.05); outputs identical: $same"
+clean
+echo "$count movies: one run $first_median s, $shards shards one after another $second_median s;" \
+  "ratio $(ratio "$second_median" "$first_median") (goal: at most 1.05); outputs identical: $same"

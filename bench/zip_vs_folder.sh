@@ -18,35 +18,13 @@ cli="$build/cli/tovarel-cli"
 data="$build/bench-data/zip"
 collection="$data/collection-$count"
 mkdir -p "$data"
-if [ ! -d "$collection" ]; then
-  "$build/bench/make_soundtrack_movie" 1 "$data/one.swf"
-  for i in $(seq "$count"); do
-    mkdir -p "$collection.part/folder$((i % 10))"
-    cp "$data/one.swf" "$collection.part/folder$((i % 10))/movie$i.swf"
-  done
-  "$build/bench/make_zip" "$collection.part" "$collection.zip"
-  mv "$collection.part" "$collection"
-fi
+copies_collection "$build" "$collection" "$count" "$build/bench/make_zip" "$collection.part" "$collection.zip"
 from_folder() { "$cli" convert --quiet --to "$to" --out "$data/from-folder" --keep-tree "$collection"; }
 from_zip() { "$cli" convert --quiet --to "$to" --out "$data/from-zip" --keep-tree "$collection.zip"; }
-# Each run starts with the files of the last one written out (sync), so that no run pays for the
-# write-back of another's; which goes first alternates from round to round.
-folder_times=() zip_times=()
-for round in $(seq "$runs"); do
-  rm -rf "$data/from-folder" "$data/from-zip"
-  sync
-  if [ $((round % 2)) -eq 1 ]; then
-    folder_times+=("$(seconds from_folder)"); sync
-    zip_times+=("$(seconds from_zip)")
-  else
-    zip_times+=("$(seconds from_zip)"); sync
-    folder_times+=("$(seconds from_folder)")
-  fi
-done
+clean() { rm -rf "$data/from-folder" "$data/from-zip"; }
+alternating_medians "$runs" clean from_folder from_zip
 same=no
 diff -r "$data/from-folder" "$data/from-zip/collection-$count" >/dev/null && same=yes
-rm -rf "$data/from-folder" "$data/from-zip"
-folder=$(printf '%s\n' "${folder_times[@]}" | median)
-zip=$(printf '%s\n' "${zip_times[@]}" | median)
-echo "$count movies to $to: from a folder $folder s, from one .zip $zip s;" \
-  "ratio $(ratio "$zip" "$folder") (goal: at most 1.1); outputs identical: $same"
+clean
+echo "$count movies to $to: from a folder $first_median s, from one .zip $second_median s;" \
+  "ratio $(ratio "$second_median" "$first_median") (goal: at most 1.1); outputs identical: $same"

@@ -54,10 +54,10 @@ struct Conversion {
     bool truncated = false;              // more placed than the soundtrack holds
 };
 
-// The folder of --out, or with --keep-tree its folder that mirrors where a file `relative` was
-// found.
+// The folder of --out (none: beside the source), or with --keep-tree its folder that mirrors
+// where a file `relative` was found.
 std::string outputTreeFolder(const Options& options, std::string_view relative) {
-    if (!options.keepTree)
+    if (!options.keepTree || options.outputFolder.empty())
         return options.outputFolder;
     const std::string_view folder = platform::folderPart(relative);
     return folder.empty() ? options.outputFolder : options.outputFolder + "/" + std::string(folder);
@@ -81,11 +81,7 @@ std::string memberOutputFolderOf(const Options& options, const Source& source) {
 // Where a source's outputs go: beside it, in --out, or with --keep-tree in the folder of --out
 // that mirrors where it was found.
 std::string outputFolderOf(const Options& options, const Source& source) {
-    if (source.member)
-        return memberOutputFolderOf(options, source);
-    if (options.outputFolder.empty())
-        return options.outputFolder;
-    return outputTreeFolder(options, source.relative);
+    return source.member ? memberOutputFolderOf(options, source) : outputTreeFolder(options, source.relative);
 }
 
 // The name a source's outputs are named after: its file's, or its member's.
@@ -136,17 +132,15 @@ Conversion convertSource(const Options& options, const Source& of, MemberReader&
     if (!check.type)
         return unreadable(check.failure);
     // A member is read from its archive into memory (or a temporary file) and converted there.
-    std::string source = of.path;
-    if (of.member) {
-        Failure failure;
-        if (!members.read(*of.member, failure, [&] { return progress.cancelled(); })) {
-            unreadable(std::move(failure));
-            if (result.failure.kind == FailureKind::Cancelled)
-                result.status = Status::Cancelled;
-            return result;
-        }
-        source = members.path();
+    Failure failure;
+    const std::optional<std::string> input = members.input(of, failure, [&] { return progress.cancelled(); });
+    if (!input) {
+        unreadable(std::move(failure));
+        if (result.failure.kind == FailureKind::Cancelled)
+            result.status = Status::Cancelled;
+        return result;
     }
+    const std::string& source = *input;
     result.type = check.type;
     bool succeeded = false;
     if (options.command == Command::Soundtrack) {

@@ -26,15 +26,13 @@ bool infoOfSource(const Options& options, const Source& of, MemberReader& member
     const std::optional<SourceType> type = admitSource(options, source, out, err);
     if (!type)
         return false;
-    std::string input = source;
-    if (of.member) {
-        Failure failure;
-        if (!members.read(*of.member, failure)) {
-            printFailure(options, source, failure, out, err);
-            return false;
-        }
-        input = members.path();
+    Failure failure;
+    const std::optional<std::string> read = members.input(of, failure);
+    if (!read) {
+        printFailure(options, source, failure, out, err);
+        return false;
     }
+    const std::string& input = *read;
     NullProgress progress;
     if (*type == SourceType::Flv) {
         FlvExtractor clip;

@@ -3,6 +3,14 @@
 
 namespace tovarel::cli {
 
+std::optional<std::string> MemberReader::input(const Source& source, Failure& failure, const std::function<bool()>& cancelled) {
+    if (!source.member)
+        return source.path;
+    if (!read(*source.member, failure, cancelled))
+        return std::nullopt;
+    return path();
+}
+
 bool MemberReader::read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled) {
     spool_.clear();
     // Members come forward only: one behind the reader starts the archive over.
@@ -43,7 +51,7 @@ bool MemberReader::read(const ArchiveMember& member, Failure& failure, const std
         failure = failureOf(FailureKind::Cancelled, "cancelled");
         return false;
     }
-    if (!kept) {
+    if (!kept || (read && !spool_.finish())) {
         failure = failureOf(FailureKind::WriteFailed, "cannot make room for the member", spool_.error());
         return false;
     }

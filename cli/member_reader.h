@@ -7,6 +7,7 @@
 #include "platform/member_spool.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace tovarel::cli {
@@ -21,6 +22,8 @@ public:
     // archive cannot be read there, the member is damaged, the archive changed since it was
     // listed, or `cancelled` said yes between two pieces of a large member.
     bool read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled = {});
+    // The path to read `source` from: a file's own, or the spool of a member read as above.
+    std::optional<std::string> input(const Source& source, Failure& failure, const std::function<bool()>& cancelled = {});
     std::string path() const { return spool_.path(); }
     const platform::MemberSpool& spool() const { return spool_; }
     // Frees the last member's bytes.

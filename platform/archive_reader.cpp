@@ -1,11 +1,12 @@
 // Packed collections through libarchive.
 #include "platform/archive_reader.h"
 
+#include "platform/path.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <array>
-#include <cctype>
 #include <vector>
 
 namespace tovarel::platform {
@@ -16,23 +17,10 @@ constexpr std::array kArchiveEndings{".tar.bz2", ".tar.gz", ".tar.xz", ".tbz2", 
 
 constexpr std::size_t kReadBlock = 64 * 1024;
 
-bool endsWithFolded(std::string_view text, std::string_view ending) {
-    if (text.size() < ending.size())
-        return false;
-    const std::string_view tail = text.substr(text.size() - ending.size());
-    for (std::size_t i = 0; i < ending.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(tail[i])) != ending[i])
-            return false;
-    }
-    return true;
-}
-
-std::optional<std::string_view> archiveEnding(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+std::optional<std::string_view> archiveEnding(std::string_view name) {
     for (const std::string_view ending : kArchiveEndings) {
         // A name that is nothing but the ending (".zip") is a hidden file, not an archive.
-        if (name.size() > ending.size() && endsWithFolded(name, ending))
+        if (name.size() > ending.size() && hasExtension(name, ending))
             return ending;
     }
     return std::nullopt;
@@ -40,11 +28,10 @@ std::optional<std::string_view> archiveEnding(std::string_view path) {
 
 } // namespace
 
-bool isArchiveName(std::string_view path) { return archiveEnding(path).has_value(); }
+bool isArchiveName(std::string_view path) { return archiveEnding(fileNamePart(path)).has_value(); }
 
 std::string archiveStem(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::string_view name = fileNamePart(path);
     const auto ending = archiveEnding(name);
     return std::string(ending ? name.substr(0, name.size() - ending->size()) : name);
 }

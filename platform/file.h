@@ -28,6 +28,9 @@ public:
     static File createAlways(const std::string& path);
     // Creates a file that must not exist yet (exclusive creation): claims a new name.
     static File createNew(const std::string& path);
+    // Takes over a descriptor opened elsewhere (a memfd, a file without a name); -1 gives a
+    // closed File.
+    static File adopt(int fd) { return File(fd); }
 
     bool isOpen() const { return fd_ >= 0; }
     // The system's descriptor, for mapping the file.

@@ -3,6 +3,8 @@
 // whichever way the program ends; the readers reach them by a path of /proc/self/fd.
 #pragma once
 
+#include "platform/file.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -16,7 +18,6 @@ inline constexpr std::uint64_t kMemberMemoryLimit = 64ULL << 20;
 class MemberSpool {
 public:
     explicit MemberSpool(std::uint64_t memoryLimit = kMemberMemoryLimit) : memoryLimit_(memoryLimit) {}
-    ~MemberSpool();
     MemberSpool(const MemberSpool&) = delete;
     MemberSpool& operator=(const MemberSpool&) = delete;
 
@@ -26,10 +27,12 @@ public:
     // Adds bytes; when the memory limit would be passed, what is held moves to a temporary file in
     // $TMPDIR (or /tmp). False, with error(), on a write failure (the disk is full).
     bool append(std::span<const std::uint8_t> bytes);
+    // Hands what append() buffered to the memory or file; path() reads all of it afterwards.
+    bool finish();
     // A path that opens the bytes kept so far for reading; empty before begin().
     std::string path() const;
     std::uint64_t size() const { return size_; }
-    bool inMemory() const { return fd_ >= 0 && !inFile_; }
+    bool inMemory() const { return file_.isOpen() && !inFile_; }
     int error() const { return error_; }
     // Frees the memory or the file.
     void clear();
@@ -39,7 +42,7 @@ private:
     bool fail(int error);
 
     std::uint64_t memoryLimit_;
-    int fd_ = -1;
+    File file_;
     bool inFile_ = false;
     std::uint64_t size_ = 0;
     int error_ = 0;

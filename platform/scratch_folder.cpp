@@ -9,9 +9,13 @@
 
 namespace tovarel::platform {
 
-ScratchFolder::ScratchFolder() {
+std::string temporaryFolder() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/tovarel-XXXXXX";
+    return base && *base ? base : "/tmp";
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = temporaryFolder() + "/tovarel-XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr) {

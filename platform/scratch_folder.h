@@ -7,6 +7,9 @@
 
 namespace tovarel::platform {
 
+// Where temporary files go: $TMPDIR, or /tmp when it is not set.
+std::string temporaryFolder();
+
 class ScratchFolder {
 public:
     // Made under $TMPDIR (or /tmp), readable by its owner alone.

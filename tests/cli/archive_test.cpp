@@ -5,6 +5,7 @@
 #include "cli/source_search.h"
 #include "core/folder_search.h"
 #include "platform/archive_reader.h"
+#include "platform/member_spool.h"
 #include "tests/support/archive_builder.h"
 #include "tests/support/flv_builder.h"
 #include "tests/support/run_program.h"
@@ -222,6 +223,25 @@ TEST_F(ArchiveTest, LargeMembersAreSpooledToAnUnnamedFile) {
     EXPECT_EQ(readFile(reader.path()), small);
     reader.release();
     EXPECT_EQ(reader.path(), "");
+}
+
+// A member of unknown size starts in memory and moves to the unnamed file when it outgrows the
+// limit, keeping every byte in order.
+TEST(MemberSpoolTest, GrowingPastTheLimitMovesTheBytesToAFile) {
+    TempFolder temporary;
+    ScopedEnvironment tmpdir("TMPDIR", temporary.path());
+    platform::MemberSpool spool(1000);
+    ASSERT_TRUE(spool.begin());
+    Bytes all;
+    for (std::uint8_t piece = 1; piece <= 5; ++piece) {
+        const Bytes bytes(300, piece);
+        ASSERT_TRUE(spool.append(bytes));
+        all.insert(all.end(), bytes.begin(), bytes.end());
+        EXPECT_EQ(spool.inMemory(), piece <= 3) << int{piece};
+    }
+    ASSERT_TRUE(spool.finish());
+    EXPECT_EQ(readFile(spool.path()), all);
+    EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
 }
 
 } // namespace
