@@ -1,6 +1,7 @@
 // Names of the files extracted from an SWF movie.
 #include "swf/output_names.h"
 
+#include "core/numbered_output_names.h"
 #include "platform/file_system.h"
 
 #include <cstdio>
@@ -22,6 +23,10 @@ std::string nextFreeSwfOutputName(std::string_view base, std::int32_t& nextNumbe
         if (!platform::fileExists(name))
             return name;
     }
+}
+
+std::string exportedSoundBase(std::string_view base, std::string_view name) {
+    return std::string(base) + "_" + safeFileNamePart(name);
 }
 
 } // namespace tovarel

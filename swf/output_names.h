@@ -14,4 +14,8 @@ std::string swfOutputName(std::string_view base, std::int32_t number, std::strin
 // uses up its number: `nextNumber` ends one past the returned name's number.
 std::string nextFreeSwfOutputName(std::string_view base, std::int32_t& nextNumber, std::string_view extension);
 
+// The base of the files of an event sound the movie exports as `name`, with the characters file
+// names cannot hold replaced: "movie" and "boom/bang?" give "movie_boom_bang_".
+std::string exportedSoundBase(std::string_view base, std::string_view name);
+
 } // namespace tovarel

@@ -6,6 +6,7 @@
 #include "audio/audio_library.h"
 #include "audio/sound_file_facts.h"
 #include "audio/transcode.h"
+#include "core/numbered_output_names.h"
 #include "core/output_folder.h"
 #include "platform/file_system.h"
 #include "swf/output_names.h"
@@ -158,13 +159,20 @@ void takeFileFacts(SoundElement& element, const std::optional<SoundFileFacts>& f
 
 bool SwfExtractor::transcodeElements(bool toMp3, SoundOutput& output, Progress& progress) {
     std::int32_t nextNumber = 1;
-    for (SoundElement& element : elements_) {
+    const char* extension = toMp3 ? ".mp3" : ".wav";
+    for (std::size_t i = 0; i < elements_.size(); ++i) {
+        SoundElement& element = elements_[i];
         if (!element.written || (element.isMp3 != 0) == toMp3)
             continue;
+        std::function<std::string()> nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber, extension); };
+        if (const std::string* name = exportedNameOf(i)) {
+            // The converted file keeps the movie's name for the sound; its number is used up as
+            // the extracted file's was, so that the others keep theirs.
+            nextFreeSwfOutputName(basePath_, nextNumber, extension);
+            nextName = [base = exportedSoundBase(basePath_, *name), extension] { return firstFreeNumberedName(base, extension); };
+        }
         TranscodeReport report;
-        const TranscodeOutcome outcome = transcodeToFreeName(
-            element.path, toMp3, [&] { return nextFreeSwfOutputName(basePath_, nextNumber, toMp3 ? ".mp3" : ".wav"); },
-            report, progress);
+        const TranscodeOutcome outcome = transcodeToFreeName(element.path, toMp3, nextName, report, progress);
         if (outcome == TranscodeOutcome::Done) {
             platform::removeFile(element.path);
             element.path = report.target;
@@ -185,6 +193,13 @@ bool SwfExtractor::transcodeElements(bool toMp3, SoundOutput& output, Progress& 
         // Any other failure keeps the extracted file: the sound stays in the type it was stored in.
     }
     return true;
+}
+
+const std::string* SwfExtractor::exportedNameOf(std::size_t element) const {
+    if (!exportNames_ || element >= origins_.size() || origins_[element].stream)
+        return nullptr;
+    const auto name = symbolNames_.find(origins_[element].id);
+    return name == symbolNames_.end() ? nullptr : &name->second;
 }
 
 void SwfExtractor::renameSingleSound() {

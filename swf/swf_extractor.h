@@ -101,6 +101,8 @@ private:
     // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
     bool transcodeElements(bool toMp3, SoundOutput& output, Progress& progress);
     void renameSingleSound();
+    // The name the movie exports the element's event sound under, when sounds take those names.
+    const std::string* exportedNameOf(std::size_t element) const;
     bool abandon(Failure failure);
 
     SwfImage image_;

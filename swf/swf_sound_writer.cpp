@@ -106,7 +106,7 @@ bool SwfSoundWriter::claimSound(SoundElement& element, SoundFile& sound, std::op
     std::function<std::string()> nextName = [&] { return nextFreeSwfOutputName(basePath_, nextNumber_, extension); };
     if (named != fileNames_.end()) {
         nextFreeSwfOutputName(basePath_, nextNumber_, extension); // its number, used up as by default
-        const std::string base = basePath_ + "_" + safeFileNamePart(named->second);
+        const std::string base = exportedSoundBase(basePath_, named->second);
         nextName = [base, extension] { return firstFreeNumberedName(base, extension); };
     }
     const bool claimed = element.isMp3 ? output_.claim(nextName, sound)

@@ -50,6 +50,16 @@ TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
     EXPECT_EQ(readFile(folder.file("movie_Music.wav")), Bytes{1}) << "never replaced";
     EXPECT_EQ(named.symbolNames().at(1), "boom/bang?") << "the movie's own name, for the report";
 
+    // Converted to MP3, the PCM sounds keep the names; the numbered one keeps its number.
+    for (const SoundElement& sound : named.elements())
+        platform::removeFile(sound.path);
+    ASSERT_TRUE(named.extract(path, true, progress)) << named.failureText();
+    names.clear();
+    for (const SoundElement& sound : named.elements())
+        names.emplace_back(platform::fileNamePart(sound.path));
+    EXPECT_EQ(names, (std::vector<std::string>{"movie_boom_bang_.mp3", "movie_002.mp3", "movie_Music.mp3", "movie_sounds.Hit.mp3",
+                                               "movie__.mp3"}));
+
     for (const SoundElement& sound : named.elements())
         platform::removeFile(sound.path);
     SwfExtractor numbered;
