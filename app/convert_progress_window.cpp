@@ -38,19 +38,19 @@ ConvertProgressWindow::ConvertProgressWindow(QWidget* owner)
     placeCancel(104);
 }
 
-void ConvertProgressWindow::setStatus(std::string_view text) { statusLabel_->setText(toQString(text)); }
+void ConvertProgressWindow::showStatus(std::string_view text) { statusLabel_->setText(toQString(text)); }
 
-void ConvertProgressWindow::resetPhase() { phaseBar_->setValue(0); }
+void ConvertProgressWindow::showPhaseReset() { phaseBar_->setValue(0); }
 
-void ConvertProgressWindow::beginPhase(std::uint64_t total, std::string_view caption) {
+void ConvertProgressWindow::showPhase(std::uint64_t total, std::string_view caption) {
     const int width = phaseBar_->width();
     phaseBar_->setRange(0, width);
     phaseBar_->setValue(0);
     phase_.begin(total, std::string(caption), width);
-    setStatus(caption);
+    showStatus(caption);
 }
 
-void ConvertProgressWindow::setPhasePosition(std::uint64_t done) {
+void ConvertProgressWindow::showPosition(std::uint64_t done) {
     const PhaseProgress::Change change = phase_.advance(done);
     if (change.label)
         statusLabel_->setText(QString::fromStdString(*change.label));

@@ -17,13 +17,9 @@ class ConvertProgressWindow final : public ProgressWindowBase, public Progress {
 public:
     explicit ConvertProgressWindow(QWidget* owner);
 
-    // Progress, driven by the extractors and the transcoding pipeline.
-    void setStatus(std::string_view text) override;
-    void resetPhase() override;
-    void beginPhase(std::uint64_t total, std::string_view caption) override;
-    void setPhasePosition(std::uint64_t done) override;
     bool cancelled() const override { return isCancelled(); }
-    // Runs the event loop once, so the window stays alive and Cancel is heard.
+    // Runs the event loop once, so the window stays alive and Cancel is heard; the engine's
+    // reports run it after each one.
     void pump() override;
 
     // The batch driver's half: "[%d/%d] Converting %s..." and the batch bar.
@@ -33,6 +29,13 @@ public:
     QProgressBar* phaseBar() const { return phaseBar_; }
     QLabel* batchLabel() const { return batchLabel_; }
     QProgressBar* batchBar() const { return batchBar_; }
+
+protected:
+    // Progress, driven by the engine.
+    void showStatus(std::string_view text) override;
+    void showPhaseReset() override;
+    void showPhase(std::uint64_t total, std::string_view caption) override;
+    void showPosition(std::uint64_t done) override;
 
 private:
     QLabel* statusLabel_;

@@ -151,7 +151,6 @@ MixOutcome mixSoundtrack(const SoundtrackSchedule& schedule, const std::function
         if (!write(out.data(), frames))
             return MixOutcome::WriteFailed;
         progress.setPhasePosition(at + frames);
-        progress.pump();
         if (progress.cancelled())
             return MixOutcome::Cancelled;
     }

@@ -31,11 +31,6 @@ constexpr std::array<RateRow, 3> kMp3Rates = {{
     {INT32_MAX, 44100, 96, 128},
 }};
 
-void report(Progress& progress, std::uint64_t position) {
-    progress.setPhasePosition(position);
-    progress.pump();
-}
-
 TranscodeOutcome creationFailure(int error, int* systemError) {
     if (systemError)
         *systemError = error;
@@ -76,13 +71,13 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
     std::size_t nextGap = 0;
     std::uint64_t position = 0; // frames of the stream consumed
 
-    report(progress, source.getPosition());
+    progress.setPhasePosition(source.getPosition());
     while (!progress.cancelled()) {
         const int count = eightBit ? source.read(rawLeft.data(), rawRight.data()) : source.read(left.data(), right.data());
         if (count <= 0) {
             if (source.failed())
                 return TranscodeOutcome::ReadFailed;
-            report(progress, source.getLength());
+            progress.setPhasePosition(source.getLength());
             return TranscodeOutcome::Done;
         }
         std::size_t samples = static_cast<std::size_t>(count);
@@ -106,7 +101,7 @@ TranscodeOutcome pumpBlocks(AudioSource& source, Progress& progress,
                 return outcome;
         }
         position += samples;
-        report(progress, source.getPosition());
+        progress.setPhasePosition(source.getPosition());
     }
     return TranscodeOutcome::Cancelled;
 }
@@ -132,7 +127,6 @@ OpenedSource openSource(const std::string& sourcePath) {
 TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, int* outSampleRate, Progress& progress,
                            int* systemError = nullptr, const std::vector<SilenceGap>& gaps = {}) {
     progress.beginPhase(source.getLength(), kConvertingToMp3);
-    progress.pump();
 
     Mp3EncoderSink sink;
     if (!sink.open(targetPath))
@@ -173,7 +167,6 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
 TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, Progress& progress,
                            int* systemError = nullptr, const std::vector<SilenceGap>& gaps = {}) {
     progress.beginPhase(source.getLength(), kConvertingToWav);
-    progress.pump();
 
     WavWriter writer;
     const bool stereo = source.getOutputChannels() == 2;

@@ -133,7 +133,7 @@ Conversion convertSource(const Options& options, const Source& of, MemberReader&
         return unreadable(check.failure);
     // A member is read from its archive into memory (or a temporary file) and converted there.
     Failure failure;
-    const std::optional<std::string> input = members.input(of, failure, [&] { return progress.cancelled(); });
+    const std::optional<std::string> input = members.input(of, failure, progress);
     if (!input) {
         unreadable(std::move(failure));
         if (result.failure.kind == FailureKind::Cancelled)
@@ -384,7 +384,7 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
         for (std::size_t group; (group = nextGroup++) < groups.size();) {
             for (const std::size_t index : groups[group]) {
                 Conversion result;
-                if (!interrupted()) {
+                if (!progress.cancelled()) {
                     board.startSource(slot, sources[index].path);
                     result = convertSource(options, sources[index], members, progress);
                     board.finishSource(slot);

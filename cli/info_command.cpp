@@ -27,13 +27,13 @@ bool infoOfSource(const Options& options, const Source& of, MemberReader& member
     if (!type)
         return false;
     Failure failure;
-    const std::optional<std::string> read = members.input(of, failure);
+    NullProgress progress;
+    const std::optional<std::string> read = members.input(of, failure, progress);
     if (!read) {
         printFailure(options, source, failure, out, err);
         return false;
     }
     const std::string& input = *read;
-    NullProgress progress;
     if (*type == SourceType::Flv) {
         FlvExtractor clip;
         if (!clip.catalogue(input, progress)) {

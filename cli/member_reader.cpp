@@ -3,15 +3,15 @@
 
 namespace tovarel::cli {
 
-std::optional<std::string> MemberReader::input(const Source& source, Failure& failure, const std::function<bool()>& cancelled) {
+std::optional<std::string> MemberReader::input(const Source& source, Failure& failure, const Progress& progress) {
     if (!source.member)
         return source.path;
-    if (!read(*source.member, failure, cancelled))
+    if (!read(*source.member, failure, progress))
         return std::nullopt;
     return path();
 }
 
-bool MemberReader::read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled) {
+bool MemberReader::read(const ArchiveMember& member, Failure& failure, const Progress& progress) {
     spool_.clear();
     // Members come forward only: one behind the reader starts the archive over.
     if (!reader_.isOpen() || archive_ != member.archive || reader_.position() >= member.position) {
@@ -43,7 +43,7 @@ bool MemberReader::read(const ArchiveMember& member, Failure& failure, const std
     bool kept = true;
     bool stopped = false;
     const bool read = reader_.readData([&](std::span<const std::uint8_t> bytes) {
-        stopped = cancelled && cancelled();
+        stopped = progress.cancelled();
         return !stopped && (kept = spool_.append(bytes));
     });
     if (stopped) {

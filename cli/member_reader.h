@@ -3,10 +3,10 @@
 
 #include "cli/source_search.h"
 #include "core/failure.h"
+#include "core/progress.h"
 #include "platform/archive_reader.h"
 #include "platform/member_spool.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,10 +20,10 @@ public:
 
     // Reads the member; on success `path()` opens its bytes. False, with `failure`, when the
     // archive cannot be read there, the member is damaged, the archive changed since it was
-    // listed, or `cancelled` said yes between two pieces of a large member.
-    bool read(const ArchiveMember& member, Failure& failure, const std::function<bool()>& cancelled = {});
+    // listed, or `progress` was cancelled between two pieces of a large member.
+    bool read(const ArchiveMember& member, Failure& failure, const Progress& progress);
     // The path to read `source` from: a file's own, or the spool of a member read as above.
-    std::optional<std::string> input(const Source& source, Failure& failure, const std::function<bool()>& cancelled = {});
+    std::optional<std::string> input(const Source& source, Failure& failure, const Progress& progress);
     std::string path() const { return spool_.path(); }
     const platform::MemberSpool& spool() const { return spool_; }
     // Frees the last member's bytes.

@@ -57,11 +57,14 @@ private:
 class JobProgress final : public Progress {
 public:
     JobProgress(ProgressBoard& board, std::size_t slot) : board_(board), slot_(slot) {}
-    void setStatus(std::string_view text) override { board_.setStatus(slot_, text); }
-    void resetPhase() override { board_.setPosition(slot_, 0); }
-    void beginPhase(std::uint64_t total, std::string_view caption) override { board_.setPhase(slot_, caption, total); }
-    void setPhasePosition(std::uint64_t done) override { board_.setPosition(slot_, done); }
+    // Ctrl+C.
     bool cancelled() const override;
+
+protected:
+    void showStatus(std::string_view text) override { board_.setStatus(slot_, text); }
+    void showPhaseReset() override { board_.setPosition(slot_, 0); }
+    void showPhase(std::uint64_t total, std::string_view caption) override { board_.setPhase(slot_, caption, total); }
+    void showPosition(std::uint64_t done) override { board_.setPosition(slot_, done); }
     void pump() override {}
 
 private:

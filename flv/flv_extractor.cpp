@@ -27,11 +27,6 @@ constexpr const char* kDecodingFlv = "Decoding FLV...";
 constexpr std::uint8_t kAacSequenceHeader = 0;
 constexpr std::uint64_t kAacFrameSamples = 1024; // AAC-LC; HE-AAC doubles it at twice the rate
 
-void report(Progress& progress, std::uint64_t position) {
-    progress.setPhasePosition(position);
-    progress.pump();
-}
-
 // What the first audio tag's format makes of the track: the kind of file, and for WAV what it holds.
 struct TrackLayout {
     FlvOutputKind kind = FlvOutputKind::None;
@@ -153,7 +148,7 @@ bool FlvExtractor::prepareOutputBase(const std::string& path) {
 
 bool FlvExtractor::walk(Progress& progress) {
     FlvTagReader tags(source_, fileSize_, firstTagPos_);
-    report(progress, std::min(firstTagPos_, fileSize_));
+    progress.setPhasePosition(std::min(firstTagPos_, fileSize_));
     FlvTag tag;
     while (tags.next(tag)) {
         // An audio tag without data has no format byte to read.
@@ -166,7 +161,7 @@ bool FlvExtractor::walk(Progress& progress) {
             if (!handleAudioTag(body, tag.milliseconds) && output_.keeps())
                 break;
         }
-        report(progress, std::min(tags.position(), fileSize_));
+        progress.setPhasePosition(std::min(tags.position(), fileSize_));
         if (progress.cancelled() || output_.storage().failed)
             break;
     }
@@ -440,12 +435,10 @@ bool FlvExtractor::readBack() {
 bool FlvExtractor::extract(const std::string& path, bool toMp3, Progress& progress) {
     progress.resetPhase();
     progress.setStatus(kLoadingFlv);
-    progress.pump();
     // Only a conversion chooses (and probes) where its outputs go: a listing writes nothing.
     if (!load(path, false) || !prepareOutputBase(outputName_.empty() ? path : outputName_))
         return false;
     progress.beginPhase(fileSize_, kDecodingFlv);
-    progress.pump();
 
     const bool readWhole = walk(progress);
     const bool finished = finishOutput();

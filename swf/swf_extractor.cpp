@@ -82,14 +82,12 @@ bool SwfExtractor::extract(const std::string& path, bool toMp3, Progress& progre
     reset();
     progress.resetPhase();
     progress.setStatus(kLoadingSwf);
-    progress.pump();
     if (!load(path, false)) {
         if (!failure_)
             failure_ = swfLoadFailure(image_.error(), image_.systemError());
         return false;
     }
     progress.beginPhase(image_.length(), kDecodingSwf);
-    progress.pump();
 
     SoundOutput output;
     writeSounds(output, progress);

@@ -25,7 +25,7 @@ public:
 private:
     // Walks the tags from the reader's position up to offset `end`.
     void walk(std::uint32_t end) {
-        report(reader_.position());
+        progress_.setPhasePosition(reader_.position());
         while (reader_.position() < end) {
             if (end - reader_.position() < 2)
                 break; // not even a tag header fits
@@ -55,7 +55,7 @@ private:
             }
 
             reader_.seek(tagEnd);
-            report(tagEnd);
+            progress_.setPhasePosition(tagEnd);
             if (progress_.cancelled() || handler_.stopped() || type == SwfTag::End)
                 break;
         }
@@ -72,11 +72,6 @@ private:
         walk(end);
         --depth_;
         handler_.leaveSprite();
-    }
-
-    void report(std::uint64_t position) {
-        progress_.setPhasePosition(position);
-        progress_.pump();
     }
 
     const SwfImage& image_;

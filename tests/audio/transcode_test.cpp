@@ -152,10 +152,10 @@ TEST_F(PipelineTest, WriteFailuresFailTheConversionAndRemoveTheTarget) {
 class FailReadsOnceConverting final : public Progress {
 public:
     explicit FailReadsOnceConverting(std::uint64_t allowance) : allowance_(allowance) {}
-    void setStatus(std::string_view) override {}
-    void resetPhase() override {}
-    void beginPhase(std::uint64_t, std::string_view) override { platform::failReadsAfter(allowance_); }
-    void setPhasePosition(std::uint64_t) override {}
+    void showStatus(std::string_view) override {}
+    void showPhaseReset() override {}
+    void showPhase(std::uint64_t, std::string_view) override { platform::failReadsAfter(allowance_); }
+    void showPosition(std::uint64_t) override {}
     bool cancelled() const override { return false; }
     void pump() override {}
 

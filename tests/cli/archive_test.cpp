@@ -212,14 +212,15 @@ TEST_F(ArchiveTest, LargeMembersAreSpooledToAnUnnamedFile) {
     ASSERT_EQ(sources.size(), 2u);
     MemberReader reader(small.size() + 1);
     Failure failure;
+    const NullProgress progress;
     for (const auto& [source, bytes, inMemory] : {std::tuple{&sources[0], &small, true}, std::tuple{&sources[1], &large, false}}) {
-        ASSERT_TRUE(reader.read(*source->member, failure)) << failure.text;
+        ASSERT_TRUE(reader.read(*source->member, failure, progress)) << failure.text;
         EXPECT_EQ(reader.spool().inMemory(), inMemory);
         EXPECT_EQ(readFile(reader.path()), *bytes);
         EXPECT_EQ(temporary.entries(), std::vector<std::string>{});
     }
     // Read again from the start: the reader goes back to the archive's beginning.
-    ASSERT_TRUE(reader.read(*sources[0].member, failure)) << failure.text;
+    ASSERT_TRUE(reader.read(*sources[0].member, failure, progress)) << failure.text;
     EXPECT_EQ(readFile(reader.path()), small);
     reader.release();
     EXPECT_EQ(reader.path(), "");

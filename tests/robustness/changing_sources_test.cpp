@@ -26,10 +26,10 @@ class ShorteningProgress final : public Progress {
 public:
     ShorteningProgress(std::string path, std::uint64_t after, std::uint64_t keep)
         : path_(std::move(path)), after_(after), keep_(keep) {}
-    void setStatus(std::string_view) override {}
-    void resetPhase() override {}
-    void beginPhase(std::uint64_t, std::string_view) override {}
-    void setPhasePosition(std::uint64_t done) override {
+    void showStatus(std::string_view) override {}
+    void showPhaseReset() override {}
+    void showPhase(std::uint64_t, std::string_view) override {}
+    void showPosition(std::uint64_t done) override {
         if (!shortened && done > after_) {
             std::filesystem::resize_file(path_, keep_);
             shortened = true;

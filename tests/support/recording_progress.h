@@ -14,19 +14,7 @@ public:
     // Cancels once `positions` phase positions have been reported (never when negative).
     explicit RecordingProgress(long cancelAfterPositions = -1) : cancelAfter_(cancelAfterPositions) {}
 
-    void setStatus(std::string_view text) override { statuses.emplace_back(text); }
-    void resetPhase() override { ++phaseResets; }
-    void beginPhase(std::uint64_t total, std::string_view caption) override {
-        captions.emplace_back(caption);
-        totals.push_back(total);
-    }
-    void setPhasePosition(std::uint64_t done) override {
-        positions.push_back(done);
-        if (cancelAfter_ >= 0 && static_cast<long>(positions.size()) >= cancelAfter_)
-            cancelled_ = true;
-    }
     bool cancelled() const override { return cancelled_; }
-    void pump() override { ++pumps; }
     void cancel() { cancelled_ = true; }
 
     std::vector<std::string> statuses;
@@ -35,6 +23,20 @@ public:
     std::vector<std::uint64_t> positions;
     int phaseResets = 0;
     int pumps = 0;
+
+protected:
+    void showStatus(std::string_view text) override { statuses.emplace_back(text); }
+    void showPhaseReset() override { ++phaseResets; }
+    void showPhase(std::uint64_t total, std::string_view caption) override {
+        captions.emplace_back(caption);
+        totals.push_back(total);
+    }
+    void showPosition(std::uint64_t done) override {
+        positions.push_back(done);
+        if (cancelAfter_ >= 0 && static_cast<long>(positions.size()) >= cancelAfter_)
+            cancelled_ = true;
+    }
+    void pump() override { ++pumps; }
 
 private:
     long cancelAfter_;

@@ -591,9 +591,9 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
     class NoMoreFiles final : public Progress {
     public:
         ~NoMoreFiles() override { restore(); }
-        void setStatus(std::string_view) override {}
-        void resetPhase() override {}
-        void beginPhase(std::uint64_t, std::string_view) override {
+        void showStatus(std::string_view) override {}
+        void showPhaseReset() override {}
+        void showPhase(std::uint64_t, std::string_view) override {
             ::getrlimit(RLIMIT_NOFILE, &saved_);
             const int lowest = ::open("/dev/null", O_RDONLY); // the lowest free descriptor
             ::close(lowest);
@@ -601,7 +601,7 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
             limit.rlim_cur = static_cast<rlim_t>(lowest);
             limited_ = ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
         }
-        void setPhasePosition(std::uint64_t) override {}
+        void showPosition(std::uint64_t) override {}
         bool cancelled() const override { return false; }
         void pump() override {}
         void restore() {
