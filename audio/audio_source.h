@@ -33,37 +33,18 @@ public:
     virtual std::int32_t getOutputChannels() const { return outputChannels_; }
     virtual std::int32_t getSampleRate() const { return sampleRate_; }
     virtual std::int32_t getBitsPerSample() const { return bitsPerSample_; }
-    virtual std::int32_t getCode() const { return code_; }
     virtual std::int32_t getBitrate() const { return bitrateKbps_; }
-    // The interface's remaining slots, which nothing in the program calls.
-    virtual std::int32_t getZero() const { return 0; }
-    virtual std::int32_t clearOut(std::int32_t& out) const {
-        out = 0;
-        return 0;
-    }
-    virtual std::int32_t acceptNine(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                                    std::int32_t, std::int32_t, std::int32_t) {
-        return 0;
-    }
-    virtual void getPair(std::int32_t& first, std::int32_t& second) const {
-        first = pairFirst_;
-        second = pairSecond_;
-    }
-    virtual double getReal() const { return realValue_; }
     // True when the last open or read stopped at a failure (the file could not be read to its
     // end, the decoder broke down) rather than at the end of the stream: what was delivered is
     // not the whole sound. Each open starts afresh.
     virtual bool failed() const { return failed_; }
 
 protected:
-    // Every number 0, code 4, not failed.
+    // Every number 0, not failed.
     void resetProperties() {
         length_ = position_ = 0;
         durationSeconds_ = sampleRate_ = sourceChannels_ = outputChannels_ = 0;
         bitsPerSample_ = bytesPerSample_ = bitrateKbps_ = 0;
-        code_ = 4;
-        pairFirst_ = pairSecond_ = 0;
-        realValue_ = 0.0;
         failed_ = false;
     }
 
@@ -76,10 +57,6 @@ protected:
     std::int32_t bitsPerSample_ = 0;
     std::int32_t bytesPerSample_ = 0;
     std::int32_t bitrateKbps_ = 0;
-    std::int32_t code_ = 4;
-    std::int32_t pairFirst_ = 0;
-    std::int32_t pairSecond_ = 0;
-    double realValue_ = 0.0;
     bool failed_ = false;
 };
 

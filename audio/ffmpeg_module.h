@@ -13,7 +13,7 @@
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 4;
+inline constexpr int kFfmpegModuleVersion = 5;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
 

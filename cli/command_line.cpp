@@ -31,29 +31,61 @@ constexpr unsigned bitOf(Command command) {
     return command == Command::Info ? kInfo : command == Command::Convert ? kConvert : command == Command::Soundtrack ? kSoundtrack : 0;
 }
 
-// An option: its name, whether it takes a value, the commands that accept it, and what it sets.
+// An option: its name, the value it takes (empty: none), the commands that accept it, what it
+// sets, and its lines in --help (none: described with another option).
 struct OptionRule {
     std::string_view name;
-    bool takesValue;
+    std::string_view value;
     unsigned commands;
     // Applies the option; returns an error text or nothing.
     std::optional<std::string> (*apply)(Options&, const std::string& value);
+    std::string_view help;
+
+    bool takesValue() const { return !value.empty(); }
 };
 
+// In the order --help lists them.
 constexpr std::array kOptions = {
-    OptionRule{"--json", false, kInfo | kConvert | kSoundtrack,
-               [](Options& o, const std::string&) -> std::optional<std::string> {
-                   o.json = true;
-                   return std::nullopt;
-               }},
-    OptionRule{"--to", true, kConvert | kSoundtrack,
+    OptionRule{"--to", "mp3|wav", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value != "mp3" && value != "wav")
                        return "--to takes mp3 or wav, not '" + value + "'";
                    o.toMp3 = value == "mp3";
                    return std::nullopt;
-               }},
-    OptionRule{"--jobs", true, kConvert | kSoundtrack,
+               },
+               "the type of the files written (default: mp3)"},
+    OptionRule{"--out", "DIR", kConvert | kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value.empty())
+                       return std::string("--out takes a folder");
+                   o.outputFolder = value;
+                   return std::nullopt;
+               },
+               "write into DIR (made when missing) instead of beside each movie"},
+    OptionRule{"--keep-tree", "", kConvert | kSoundtrack,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.keepTree = true;
+                   return std::nullopt;
+               },
+               "with --out: mirror each source's path under the PATH it was found in"},
+    OptionRule{"--keep-timing", "", kConvert,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.keepTiming = true;
+                   return std::nullopt;
+               },
+               "keep the timing of stream sounds and FLV tracks: where the movie or\n"
+               "clip was silent between pieces of sound, the file is silent too,\n"
+               "instead of the pieces being joined end to end"},
+    OptionRule{"--names", "export|number", kConvert,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   if (value != "export" && value != "number")
+                       return "--names takes export or number, not '" + value + "'";
+                   o.exportNames = value == "export";
+                   return std::nullopt;
+               },
+               "export: name the event sounds a movie exports MOVIE_NAME.mp3;\n"
+               "number (the default): number every sound"},
+    OptionRule{"--jobs", "N", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    char* end = nullptr;
                    const long jobs = std::strtol(value.c_str(), &end, 10);
@@ -61,30 +93,22 @@ constexpr std::array kOptions = {
                        return "--jobs takes a number from 1 to 1024, not '" + value + "'";
                    o.jobs = static_cast<std::size_t>(jobs);
                    return std::nullopt;
-               }},
-    OptionRule{"--quiet", false, kConvert | kSoundtrack,
+               },
+               "convert up to N files at once (default: the number of processors);\n"
+               "the files written are the same as with --jobs 1"},
+    OptionRule{"--json", "", kInfo | kConvert | kSoundtrack,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.json = true;
+                   return std::nullopt;
+               },
+               "print one JSON object per file instead of one line of text"},
+    OptionRule{"--quiet", "", kConvert | kSoundtrack,
                [](Options& o, const std::string&) -> std::optional<std::string> {
                    o.quiet = true;
                    return std::nullopt;
-               }},
-    OptionRule{"--keep-timing", false, kConvert,
-               [](Options& o, const std::string&) -> std::optional<std::string> {
-                   o.keepTiming = true;
-                   return std::nullopt;
-               }},
-    OptionRule{"--names", true, kConvert,
-               [](Options& o, const std::string& value) -> std::optional<std::string> {
-                   if (value != "export" && value != "number")
-                       return "--names takes export or number, not '" + value + "'";
-                   o.exportNames = value == "export";
-                   return std::nullopt;
-               }},
-    OptionRule{"--keep-tree", false, kConvert | kSoundtrack,
-               [](Options& o, const std::string&) -> std::optional<std::string> {
-                   o.keepTree = true;
-                   return std::nullopt;
-               }},
-    OptionRule{"--shard", true, kConvert | kSoundtrack,
+               },
+               "print nothing but errors"},
+    OptionRule{"--shard", "K/N", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value == "auto") {
                        o.shardAuto = true;
@@ -95,37 +119,64 @@ constexpr std::array kOptions = {
                        return "--shard takes K/N (0 <= K < N) or auto, not '" + value + "'";
                    o.shard = std::make_pair(shard->index, shard->count);
                    return std::nullopt;
-               }},
-    OptionRule{"--shards", true, kConvert | kSoundtrack,
+               },
+               "convert only shard K (0 to N-1) of N, split by a stable hash of the\n"
+               "paths; --shard auto takes K and N from a Slurm job array or, with\n"
+               "--shards N, a Kubernetes Indexed Job (see docs/cluster.md)"},
+    OptionRule{"--shards", "N", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    const auto shard = parseShard("0/" + value);
                    if (!shard)
                        return "--shards takes a number from 1 on, not '" + value + "'";
                    o.shards = shard->count;
                    return std::nullopt;
-               }},
-    OptionRule{"--report", true, kConvert | kSoundtrack,
+               },
+               ""},
+    OptionRule{"--report", "FILE", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
                        return std::string("--report takes a file");
                    o.reportPath = value;
                    return std::nullopt;
-               }},
-    OptionRule{"--resume", true, kConvert | kSoundtrack,
+               },
+               "append each source's JSON line to FILE as it finishes"},
+    OptionRule{"--resume", "FILE", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
                        return std::string("--resume takes a file");
                    o.resumePath = value;
                    return std::nullopt;
-               }},
-    OptionRule{"--out", true, kConvert | kSoundtrack,
-               [](Options& o, const std::string& value) -> std::optional<std::string> {
-                   if (value.empty())
-                       return std::string("--out takes a folder");
-                   o.outputFolder = value;
-                   return std::nullopt;
-               }},
+               },
+               "skip the sources FILE records as done"},
 };
+
+// The options' lines of --help: the name and value in a column of their own, the help beside
+// them, or below when they do not fit.
+std::string optionsHelp() {
+    constexpr std::size_t kIndent = 2, kHelpColumn = 17;
+    std::string text;
+    const auto describe = [&](std::string_view head, std::string_view help) {
+        std::string line = std::string(kIndent, ' ').append(head);
+        if (line.size() + 2 > kHelpColumn) {
+            text += line + "\n";
+            line.clear();
+        }
+        for (std::size_t start = 0; start <= help.size();) {
+            const std::size_t end = std::min(help.find('\n', start), help.size());
+            line.resize(kHelpColumn, ' ');
+            text += line.append(help.substr(start, end - start)) + "\n";
+            line.clear();
+            start = end + 1;
+        }
+    };
+    for (const OptionRule& option : kOptions) {
+        if (!option.help.empty())
+            describe(option.takesValue() ? std::string(option.name) + " " + std::string(option.value) : std::string(option.name),
+                     option.help);
+    }
+    describe("--", "end of options: the arguments after it are paths");
+    return text;
+}
 
 } // namespace
 
@@ -153,30 +204,21 @@ std::string usageText() {
            "              file gives its track with its timing kept. Sounds started by scripts or\n"
            "              buttons are not in it\n"
            "\n"
-           "Options:\n"
-           "  --to mp3|wav   the type of the files written (default: mp3)\n"
-           "  --out DIR      write into DIR (made when missing) instead of beside each movie\n"
-           "  --keep-tree    with --out: mirror each source's path under the PATH it was found in\n"
-           "  --keep-timing  keep the timing of stream sounds and FLV tracks: where the movie or\n"
-           "                 clip was silent between pieces of sound, the file is silent too,\n"
-           "                 instead of the pieces being joined end to end\n"
-           "  --names export|number\n"
-           "                 export: name the event sounds a movie exports MOVIE_NAME.mp3;\n"
-           "                 number (the default): number every sound\n"
-           "  --jobs N       convert up to N files at once (default: the number of processors);\n"
-           "                 the files written are the same as with --jobs 1\n"
-           "  --json         print one JSON object per file instead of one line of text\n"
-           "  --quiet        print nothing but errors\n"
-           "  --shard K/N    convert only shard K (0 to N-1) of N, split by a stable hash of the\n"
-           "                 paths; --shard auto takes K and N from a Slurm job array or, with\n"
-           "                 --shards N, a Kubernetes Indexed Job (see docs/cluster.md)\n"
-           "  --report FILE  append each source's JSON line to FILE as it finishes\n"
-           "  --resume FILE  skip the sources FILE records as done\n"
-           "  --             end of options: the arguments after it are paths\n"
+           "Options:\n" +
+           optionsHelp() +
            "\n"
            "Ctrl+C stops the conversions that are running and removes what they wrote.\n"
            "Exit status: 0 when every file succeeded, 1 when any failed, 2 for a usage error,\n"
            "130 when interrupted.\n";
+}
+
+std::vector<std::string> optionNames(Command command) {
+    std::vector<std::string> names;
+    for (const OptionRule& option : kOptions) {
+        if ((option.commands & bitOf(command)) != 0)
+            names.emplace_back(option.name);
+    }
+    return names;
 }
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -227,7 +269,7 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments) {
             return parsed;
         }
         std::string value;
-        if (option->takesValue) {
+        if (option->takesValue()) {
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             } else if (i + 1 < arguments.size()) {

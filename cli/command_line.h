@@ -38,7 +38,10 @@ struct ParsedCommandLine {
 
 ParsedCommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// The text of --help.
+// The text of --help; its options are described from the table that parses them.
 std::string usageText();
+
+// The options `command` takes, as the table that parses them names them.
+std::vector<std::string> optionNames(Command command);
 
 } // namespace tovarel::cli

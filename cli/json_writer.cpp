@@ -1,9 +1,10 @@
 // A small writer of compact JSON text.
 #include "cli/json_writer.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <iterator>
 
 namespace tovarel::cli {
 namespace {
@@ -65,7 +66,7 @@ JsonWriter& JsonWriter::beginObject() {
 
 JsonWriter& JsonWriter::endObject() {
     text_ += '}';
-    firstInScope_.pop_back();
+    closeScope();
     return *this;
 }
 
@@ -78,8 +79,15 @@ JsonWriter& JsonWriter::beginArray() {
 
 JsonWriter& JsonWriter::endArray() {
     text_ += ']';
-    firstInScope_.pop_back();
+    closeScope();
     return *this;
+}
+
+void JsonWriter::closeScope() {
+    // An end without its begin is the caller's mistake; the text then does not parse, but the
+    // writer stays sound.
+    if (!firstInScope_.empty())
+        firstInScope_.pop_back();
 }
 
 JsonWriter& JsonWriter::key(std::string_view name) {
@@ -108,20 +116,14 @@ JsonWriter& JsonWriter::value(double number) {
         text_ += "null";
         return *this;
     }
+    // std::to_chars follows no locale: a comma-decimal locale still gets "12.5".
     char digits[32];
-    // Whole numbers print without exponent or fraction ("60", not "6e+01").
-    if (std::fabs(number) < 1e15 && number == std::trunc(number)) {
-        std::snprintf(digits, sizeof digits, "%.0f", number);
-        text_ += digits;
-        return *this;
-    }
-    // Otherwise the shortest form that reads back as the same number (17 digits always do).
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(digits, sizeof digits, "%.*g", precision, number);
-        if (std::strtod(digits, nullptr) == number)
-            break;
-    }
-    text_ += digits;
+    std::to_chars_result written;
+    if (std::fabs(number) < 1e15 && number == std::trunc(number)) // "60", not "6e+01"
+        written = std::to_chars(std::begin(digits), std::end(digits), static_cast<std::int64_t>(number));
+    else // the shortest form that reads back as the same number
+        written = std::to_chars(std::begin(digits), std::end(digits), number);
+    text_.append(digits, written.ptr);
     return *this;
 }
 

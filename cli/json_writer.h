@@ -29,6 +29,7 @@ public:
 
 private:
     void separate();
+    void closeScope();
     void appendString(std::string_view text);
 
     std::string text_;

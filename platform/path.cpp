@@ -15,16 +15,6 @@ std::string_view fileNamePart(std::string_view path) {
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::optional<std::size_t> extensionOf(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return std::nullopt;
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot < slash)
-        return std::nullopt;
-    return dot;
-}
-
 bool hasExtension(std::string_view path, std::string_view extension) {
     const std::string_view name = fileNamePart(path);
     if (name.size() < extension.size())

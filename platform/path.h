@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,9 +9,6 @@ namespace tovarel::platform {
 
 // The text after the last "/", or the whole path when it has none ("a/b/" gives "").
 std::string_view fileNamePart(std::string_view path);
-
-// Position of the last "." after the last "/"; none when the path has no "/" or no dot after it.
-std::optional<std::size_t> extensionOf(std::string_view path);
 
 // True when the file name of `path` ends in `extension` (".swf"), ignoring letter case.
 bool hasExtension(std::string_view path, std::string_view extension);

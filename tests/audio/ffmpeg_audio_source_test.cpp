@@ -77,7 +77,6 @@ TEST_F(FfmpegAudioSourceTest, LengthIsExactAndSamplesMatchFfmpeg) {
         EXPECT_EQ(source.getSourceChannels(), c.channels);
         EXPECT_EQ(source.getOutputChannels(), c.outputChannels);
         EXPECT_EQ(source.getBitsPerSample(), 16);
-        EXPECT_EQ(source.getCode(), 4);
         const std::size_t frames = c.frames ? c.frames : c.reference.size() / static_cast<std::size_t>(c.channels);
         EXPECT_EQ(source.getLength(), frames * static_cast<std::size_t>(c.channels) * 2);
         EXPECT_EQ(source.getDuration(), static_cast<std::int32_t>(frames / static_cast<std::size_t>(c.rate)));
@@ -339,21 +338,6 @@ TEST_F(FfmpegAudioSourceTest, BitrateFromFileSizeAndDuration) {
     AudioSource& source = *opened;
     ASSERT_EQ(source.open(path, 0), 1);
     EXPECT_NEAR(source.getBitrate(), 128, 1);
-}
-
-TEST(AudioSourceTest, TheUnusedSlotsAnswerTrivially) {
-    const auto opened = createAudioSource();
-    ASSERT_TRUE(opened);
-    AudioSource& source = *opened;
-    std::int32_t out = 5, first = 1, second = 1;
-    EXPECT_EQ(source.getZero(), 0);
-    EXPECT_EQ(source.clearOut(out), 0);
-    EXPECT_EQ(out, 0);
-    EXPECT_EQ(source.acceptNine(1, 2, 3, 4, 5, 6, 7, 8, 9), 0);
-    source.getPair(first, second);
-    EXPECT_EQ(first, 0);
-    EXPECT_EQ(second, 0);
-    EXPECT_EQ(source.getReal(), 0.0);
 }
 
 TEST(AudioLibraryTest, StartsAndStopsInAnyOrder) {

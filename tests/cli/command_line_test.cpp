@@ -72,6 +72,32 @@ TEST(CommandLineTest, UsageErrors) {
     }
 }
 
+// The synopsis of each command names every option the parser takes for it, and the options'
+// lines below it come from the same table.
+TEST(CommandLineTest, HelpNamesEveryOptionOfEachCommand) {
+    const std::string usage = usageText();
+    const std::size_t optionsAt = usage.find("\nOptions:\n");
+    ASSERT_NE(optionsAt, std::string::npos);
+    for (const auto& [command, name] : {std::pair{Command::Info, "info"}, std::pair{Command::Convert, "convert"},
+                                        std::pair{Command::Soundtrack, "soundtrack"}}) {
+        const std::size_t from = usage.find(std::string("tovarel-cli ") + name + " ");
+        ASSERT_NE(from, std::string::npos) << name;
+        const std::string synopsis = usage.substr(from, usage.find("tovarel-cli ", from + 1) - from);
+        for (const std::string& option : optionNames(command)) {
+            if (option == "--shards") { // described with --shard
+                EXPECT_NE(usage.find("--shards N", optionsAt), std::string::npos);
+                continue;
+            }
+            EXPECT_NE(synopsis.find("[" + option), std::string::npos) << name << " " << option;
+            EXPECT_NE(usage.find("\n  " + option, optionsAt), std::string::npos) << option << " has its line";
+        }
+    }
+    EXPECT_NE(usage.find("\n  --to mp3|wav   the type of the files written (default: mp3)\n"), std::string::npos);
+    EXPECT_NE(usage.find("\n  --names export|number\n                 export: name the event sounds"), std::string::npos)
+        << "a name too long for its column has a line of its own";
+    EXPECT_NE(usage.find("\n  --             end of options"), std::string::npos);
+}
+
 int exitStatusOf(const std::string& arguments) {
     const int status = std::system((std::string(TOVAREL_CLI_PATH) + " " + arguments + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace tovarel::cli {
 namespace {
 
@@ -42,12 +45,24 @@ TEST(JsonWriterTest, NumbersInTheirShortestExactForm) {
     const struct {
         double in;
         const char* out;
-    } cases[] = {{60.0, "60"}, {12.5, "12.5"}, {29.96875, "29.96875"}, {0.0, "0"}, {-3.0, "-3"}, {0.1, "0.1"}};
+    } cases[] = {{60.0, "60"},   {12.5, "12.5"}, {29.96875, "29.96875"}, {0.0, "0"},
+                 {-3.0, "-3"},   {0.1, "0.1"},   {1e20, "1e+20"},         {1.0 / 3, "0.3333333333333333"}};
+    // The C library's number formatting follows the locale; JSON's never does.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const bool commaLocale = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
     for (const auto& c : cases) {
         JsonWriter json;
         json.value(c.in);
-        EXPECT_EQ(json.text(), c.out);
+        EXPECT_EQ(json.text(), c.out) << (commaLocale ? "in a comma-decimal locale" : "");
     }
+    std::setlocale(LC_ALL, before.c_str());
+}
+
+// An end without its begin is a mistake of the caller's: the writer must not fail on it.
+TEST(JsonWriterTest, UnbalancedEndsLeaveTheWriterSound) {
+    JsonWriter json;
+    json.endObject().endArray().beginArray().value(true).endArray();
+    EXPECT_EQ(json.text(), "}][true]");
 }
 
 } // namespace

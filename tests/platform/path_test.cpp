@@ -22,23 +22,6 @@ TEST(PathTest, FileNamePartIsTheTextAfterTheLastSlash) {
         EXPECT_EQ(fileNamePart(c.path), c.name) << c.path;
 }
 
-TEST(PathTest, ExtensionOfFindsTheLastDotOfTheFileNameOnly) {
-    const struct {
-        const char* path;
-        std::optional<std::size_t> dot;
-    } cases[] = {
-        {"/home/u/movie.swf", 13},
-        {"/home/u/a.tar.gz", 13},
-        {"/home/u.v/movie", std::nullopt}, // the folder has a dot, the file name none
-        {"movie.swf", std::nullopt},       // a bare name without slash has none
-        {"/home/u/movie.", 13},
-        {"/home/u/.hidden", 8},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(extensionOf(c.path), c.dot) << c.path;
-}
-
 TEST(PathTest, HasExtensionIgnoresLetterCase) {
     EXPECT_TRUE(hasExtension("/a/movie.swf", ".swf"));
     EXPECT_TRUE(hasExtension("/a/MOVIE.SWF", ".swf"));
