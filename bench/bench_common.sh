@@ -25,6 +25,33 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 # a / b with three decimals.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
 
+# An FLV clip of two moving tones and a little noise, made once by FFmpeg at FLV in the given
+# codec, rate (Hz), channels and length (seconds).
+tone_flv() { # FLV CODEC RATE CHANNELS SECONDS
+  local flv=$1
+  [ -s "$flv" ] && return 0
+  echo "making $flv..." >&2
+  ffmpeg -hide_banner -loglevel error -nostdin -y \
+    -f lavfi -i "aevalsrc=0.3*sin(2*PI*(220+110*sin(t/3))*t)+0.02*(random(0)-0.5)|0.3*sin(2*PI*(330+50*sin(t/5))*t):s=$3:d=$5" \
+    -ac "$4" -c:a "$2" -ar "$3" "$flv.tmp.flv"
+  mv "$flv.tmp.flv" "$flv"
+}
+
+# Times the commands FIRST and SECOND (functions or programs, without arguments) alternately RUNS
+# times, which going first by turns, each after the files of the last are written out, and prints
+# "LABEL, median of RUNS runs: R" with R the median of FIRST's time over SECOND's.
+alternating_ratio() { # RUNS LABEL FIRST SECOND
+  local runs=$1 label=$2 first=$3 second=$4 ratios=() a b round
+  for round in $(seq "$runs"); do
+    sync
+    if [ $((round % 2)) -eq 1 ]; then a=$(seconds "$first"); sync; b=$(seconds "$second")
+    else b=$(seconds "$second"); sync; a=$(seconds "$first"); fi
+    ratios+=("$(ratio "$a" "$b")")
+    echo "  $label: ${a}s against ${b}s" >&2
+  done
+  printf '%s, median of %d runs: %s\n' "$label" "$runs" "$(printf '%s\n' "${ratios[@]}" | median)"
+}
+
 # The collection both collection benchmarks convert: COUNT copies of a one-minute animation (an MP3
 # stream and 40 event sounds) in a tree of 10 folders, made at DIR on first use with BUILD's
 # movie maker. A command given after COUNT runs on the finished tree (DIR.part) before it is

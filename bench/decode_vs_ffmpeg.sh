@@ -12,28 +12,12 @@ mkdir -p "$data"
 # shellcheck source=bench/bench_common.sh
 . "$(dirname "$0")/bench_common.sh"
 
-make_long() { # NAME CODEC RATE CHANNELS
-  local out="$data/long-$1.flv"
-  [ -s "$out" ] && return
-  echo "making $out (an hour of audio)..." >&2
-  ffmpeg -hide_banner -loglevel error -nostdin -y \
-    -f lavfi -i "aevalsrc=0.3*sin(2*PI*(220+110*sin(t/3))*t)+0.1*sin(2*PI*1500*t):s=$3:d=3600" \
-    -c:a "$2" -ac "$4" -ar "$3" "$out.tmp.flv"
-  mv "$out.tmp.flv" "$out"
-}
+ours_adpcm() { "$ours" "$data/long-adpcm.flv" /dev/null; }
+ffmpeg_adpcm() { ffmpeg -hide_banner -loglevel error -nostdin -i "$data/long-adpcm.flv" -f s16le -y /dev/null; }
+ours_nellymoser() { "$ours" "$data/long-nellymoser.flv" /dev/null; }
+ffmpeg_nellymoser() { ffmpeg -hide_banner -loglevel error -nostdin -i "$data/long-nellymoser.flv" -f s16le -y /dev/null; }
 
-compare() { # NAME
-  local flv="$data/long-$1.flv" ratios=() ours_t ffmpeg_t
-  for _ in $(seq "$runs"); do
-    ours_t=$(seconds "$ours" "$flv" /dev/null)
-    ffmpeg_t=$(seconds ffmpeg -hide_banner -loglevel error -nostdin -i "$flv" -f s16le -y /dev/null)
-    ratios+=("$(ratio "$ffmpeg_t" "$ours_t")")
-    echo "  $1: ours ${ours_t}s, ffmpeg ${ffmpeg_t}s" >&2
-  done
-  printf '%s: ffmpeg time / our time, median of %d runs: %s\n' "$1" "$runs" "$(printf '%s\n' "${ratios[@]}" | median)"
-}
-
-make_long adpcm adpcm_swf 44100 2
-make_long nellymoser nellymoser 22050 1
-compare adpcm
-compare nellymoser
+tone_flv "$data/long-adpcm.flv" adpcm_swf 44100 2 3600
+tone_flv "$data/long-nellymoser.flv" nellymoser 22050 1 3600
+alternating_ratio "$runs" "adpcm: ffmpeg time / our time" ffmpeg_adpcm ours_adpcm
+alternating_ratio "$runs" "nellymoser: ffmpeg time / our time" ffmpeg_nellymoser ours_nellymoser
