@@ -119,10 +119,19 @@ std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampl
     return std::unique_ptr<PacketDecoder>(library().module->createPacketDecoder(codeOf(format), sampleRate, channels));
 }
 
-std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int outRate, int outChannels) {
+std::unique_ptr<StreamDecoder> createStreamDecoder(ByteInput& input, bool& libraryStarted, bool& readFailed) {
+    readFailed = false;
+    libraryStarted = startAudioLibrary() == AudioLibraryStart::Ready;
+    if (!libraryStarted)
+        return nullptr;
+    return std::unique_ptr<StreamDecoder>(library().module->createStreamDecoder(&input, &readFailed));
+}
+
+std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int inBits, int outRate, int outChannels) {
     if (startAudioLibrary() != AudioLibraryStart::Ready)
         return nullptr;
-    return std::unique_ptr<RateConverter>(library().module->createRateConverter(inRate, inChannels, outRate, outChannels));
+    return std::unique_ptr<RateConverter>(
+        library().module->createRateConverter(inRate, inChannels, inBits, outRate, outChannels));
 }
 
 } // namespace tovarel

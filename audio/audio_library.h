@@ -2,8 +2,10 @@
 #pragma once
 
 #include "audio/audio_source.h"
+#include "audio/byte_input.h"
 #include "audio/packet_decoder.h"
 #include "audio/rate_converter.h"
+#include "audio/stream_decoder.h"
 #include "core/sound_format.h"
 
 #include <memory>
@@ -42,8 +44,13 @@ std::unique_ptr<AudioSource> createAudioSource();
 // decoder of that format.
 std::unique_ptr<PacketDecoder> createPacketDecoder(SoundFormat format, int sampleRate, int channels);
 
-// A new converter of 16-bit sound between rates and channel counts; starts the library first when
-// needed. Null when it cannot be started or made.
-std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int outRate, int outChannels);
+// A new decoder of the MP3 frames `input` gives (which must outlive it); starts the library first
+// when needed. Null when it cannot be started (`libraryStarted` false then) or the bytes hold no audio
+// (`readFailed` tells whether reading them failed).
+std::unique_ptr<StreamDecoder> createStreamDecoder(ByteInput& input, bool& libraryStarted, bool& readFailed);
+
+// A new converter of 8- or 16-bit sound to 16-bit sound at another rate and channel count;
+// starts the library first when needed. Null when it cannot be started or made.
+std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int inBits, int outRate, int outChannels);
 
 } // namespace tovarel

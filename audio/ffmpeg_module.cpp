@@ -4,6 +4,7 @@
 #include "audio/ffmpeg_audio_source.h"
 #include "audio/ffmpeg_packet_decoder.h"
 #include "audio/ffmpeg_rate_converter.h"
+#include "audio/ffmpeg_stream_decoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -42,19 +43,27 @@ PacketDecoder* createPacketDecoder(int formatCode, int sampleRate, int channels)
     switch (formatCode) {
     case 7: codec = AV_CODEC_ID_PCM_ALAW; break;
     case 8: codec = AV_CODEC_ID_PCM_MULAW; break;
+    case 10: codec = AV_CODEC_ID_AAC; break;
     case 11: codec = AV_CODEC_ID_SPEEX; break;
     default: return nullptr;
     }
     return FfmpegPacketDecoder::open(codec, sampleRate, channels).release();
 }
 
-RateConverter* createRateConverter(int inRate, int inChannels, int outRate, int outChannels) {
-    return FfmpegRateConverter::open(inRate, inChannels, outRate, outChannels).release();
+StreamDecoder* createStreamDecoder(ByteInput* input, bool* readFailed) {
+    bool failed = false;
+    StreamDecoder* decoder = input ? FfmpegStreamDecoder::open(*input, failed).release() : nullptr;
+    if (readFailed)
+        *readFailed = failed;
+    return decoder;
 }
 
-constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start,
-                                  aacDecoderAvailable, createSource,
-                                  createPacketDecoder, createRateConverter};
+RateConverter* createRateConverter(int inRate, int inChannels, int inBits, int outRate, int outChannels) {
+    return FfmpegRateConverter::open(inRate, inChannels, inBits, outRate, outChannels).release();
+}
+
+constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start,          aacDecoderAvailable, createSource,
+                                  createPacketDecoder,  createStreamDecoder, createRateConverter};
 
 } // namespace
 } // namespace tovarel

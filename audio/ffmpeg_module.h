@@ -4,8 +4,10 @@
 
 #include "audio/audio_library.h"
 #include "audio/audio_source.h"
+#include "audio/byte_input.h"
 #include "audio/packet_decoder.h"
 #include "audio/rate_converter.h"
+#include "audio/stream_decoder.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +15,7 @@
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 5;
+inline constexpr int kFfmpegModuleVersion = 6;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
 
@@ -40,11 +42,15 @@ struct FfmpegModule {
     // A new FFmpeg-backed source reading through `files` (which must outlive it); the caller owns it.
     AudioSource* (*createSource)(const ModuleFiles* files);
     // A new decoder of packets of the SWF/FLV sound format `formatCode` (7 G.711 A-law, 8 G.711
-    // mu-law, 11 Speex) at `sampleRate` with `channels`; null when there is none. The caller owns it.
+    // mu-law, 11 Speex at `sampleRate` with `channels`; 10 AAC framed as ADTS, whose headers tell);
+    // null when there is none. The caller owns it.
     PacketDecoder* (*createPacketDecoder)(int formatCode, int sampleRate, int channels);
-    // A new converter of 16-bit sound from `inRate` Hz and `inChannels` to `outRate` Hz and
-    // `outChannels`; null when it cannot be made. The caller owns it.
-    RateConverter* (*createRateConverter)(int inRate, int inChannels, int outRate, int outChannels);
+    // A new decoder of the MP3 frames `input` gives (which must outlive it); null when they hold
+    // no audio, and then `*readFailed` tells whether reading them failed. The caller owns it.
+    StreamDecoder* (*createStreamDecoder)(ByteInput* input, bool* readFailed);
+    // A new converter of sound from `inRate` Hz, `inChannels` and `inBits` to 16-bit samples at
+    // `outRate` Hz and `outChannels`; null when it cannot be made. The caller owns it.
+    RateConverter* (*createRateConverter)(int inRate, int inChannels, int inBits, int outRate, int outChannels);
 };
 
 } // namespace tovarel

@@ -1,4 +1,4 @@
-// Decoding packets of G.711 or Speex through FFmpeg.
+// Decoding packets of G.711, Speex or AAC through FFmpeg.
 #include "audio/ffmpeg_packet_decoder.h"
 
 #include <climits>
@@ -22,8 +22,10 @@ std::unique_ptr<FfmpegPacketDecoder> FfmpegPacketDecoder::open(AVCodecID codec, 
     decoder->frame_.reset(av_frame_alloc());
     if (!decoder->codec_ || !decoder->packet_ || !decoder->frame_)
         return nullptr;
-    decoder->codec_->sample_rate = sampleRate;
-    av_channel_layout_default(&decoder->codec_->ch_layout, channels);
+    if (sampleRate > 0) {
+        decoder->codec_->sample_rate = sampleRate;
+        av_channel_layout_default(&decoder->codec_->ch_layout, channels);
+    }
     if (avcodec_open2(decoder->codec_.get(), found, nullptr) < 0)
         return nullptr;
     return decoder;
@@ -41,7 +43,13 @@ bool FfmpegPacketDecoder::decode(const std::uint8_t* data, std::size_t size, std
     return send(packet_.get(), samples);
 }
 
-bool FfmpegPacketDecoder::finish(std::vector<std::int16_t>& samples) { return send(nullptr, samples); }
+bool FfmpegPacketDecoder::finish(std::vector<std::int16_t>& samples) {
+    if (!send(nullptr, samples))
+        return false;
+    // What the conversion of a frame unlike the first still holds.
+    converted_.clear();
+    return converter_.drain(converted_) && takeConverted(samples);
+}
 
 bool FfmpegPacketDecoder::send(const AVPacket* packet, std::vector<std::int16_t>& samples) {
     // A packet the decoder rejects is damaged: it is passed over, as players do.
@@ -61,33 +69,17 @@ bool FfmpegPacketDecoder::send(const AVPacket* packet, std::vector<std::int16_t>
 }
 
 bool FfmpegPacketDecoder::append(const AVFrame& frame, std::vector<std::int16_t>& samples) {
-    const auto channels = static_cast<std::size_t>(frame.ch_layout.nb_channels);
-    const auto count = static_cast<std::size_t>(frame.nb_samples);
-    const std::size_t start = samples.size();
-    samples.resize(start + count * channels);
-    if (frame.format == AV_SAMPLE_FMT_S16) {
-        std::memcpy(samples.data() + start, frame.data[0], count * channels * sizeof(std::int16_t));
-        return true;
-    }
-    // Other sample formats (Speex gives floats) are converted to packed 16-bit.
-    if (!resampler_ || resamplerFormat_ != frame.format) {
-        SwrContext* context = nullptr;
-        // Takes its layouts by non-const pointer in this FFmpeg version, but only reads them.
-        auto* layout = const_cast<AVChannelLayout*>(&frame.ch_layout);
-        if (swr_alloc_set_opts2(&context, layout, AV_SAMPLE_FMT_S16, frame.sample_rate, layout,
-                                static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr) < 0)
-            return false;
-        resampler_.reset(context);
-        if (swr_init(context) < 0)
-            return false;
-        resamplerFormat_ = frame.format;
-    }
-    auto* out = reinterpret_cast<std::uint8_t*>(samples.data() + start);
-    const int converted = swr_convert(resampler_.get(), &out, frame.nb_samples,
-                                      const_cast<const std::uint8_t**>(frame.extended_data), frame.nb_samples);
-    if (converted < 0)
+    if (!converter_.hasOutput() && !converter_.setOutput(frame.ch_layout, frame.sample_rate, AV_SAMPLE_FMT_S16))
         return false;
-    samples.resize(start + static_cast<std::size_t>(converted) * channels);
+    converted_.clear();
+    return converter_.append(frame, converted_) && takeConverted(samples);
+}
+
+bool FfmpegPacketDecoder::takeConverted(std::vector<std::int16_t>& samples) {
+    const std::size_t start = samples.size();
+    samples.resize(start + converted_.size() / sizeof(std::int16_t));
+    std::memcpy(samples.data() + start, converted_.data(), converted_.size());
+    keepFirstTwoChannels(samples, start, converter_.channels());
     return true;
 }
 

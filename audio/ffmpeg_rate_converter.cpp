@@ -10,15 +10,18 @@ extern "C" {
 
 namespace tovarel {
 
-std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::open(int inRate, int inChannels, int outRate, int outChannels) {
-    if (inRate <= 0 || outRate <= 0 || inChannels < 1 || inChannels > 2 || outChannels < 1 || outChannels > 2)
+std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::open(int inRate, int inChannels, int inBits, int outRate,
+                                                               int outChannels) {
+    if (inRate <= 0 || outRate <= 0 || inChannels < 1 || inChannels > 2 || outChannels < 1 || outChannels > 2 ||
+        (inBits != 8 && inBits != 16))
         return nullptr;
     AVChannelLayout inLayout, outLayout;
     av_channel_layout_default(&inLayout, inChannels);
     av_channel_layout_default(&outLayout, outChannels);
     SwrContext* context = nullptr;
-    if (swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout, AV_SAMPLE_FMT_S16, inRate, 0,
-                            nullptr) < 0)
+    // 8-bit samples become (x - 128) x 256.
+    const AVSampleFormat inFormat = inBits == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_S16;
+    if (swr_alloc_set_opts2(&context, &outLayout, AV_SAMPLE_FMT_S16, outRate, &inLayout, inFormat, inRate, 0, nullptr) < 0)
         return nullptr;
     std::unique_ptr<FfmpegRateConverter> converter(new FfmpegRateConverter);
     converter->resampler_.reset(context);
@@ -31,7 +34,7 @@ std::unique_ptr<FfmpegRateConverter> FfmpegRateConverter::open(int inRate, int i
     return converter;
 }
 
-bool FfmpegRateConverter::convert(const std::int16_t* in, std::size_t frames, std::vector<std::int16_t>& out) {
+bool FfmpegRateConverter::convert(const void* in, std::size_t frames, std::vector<std::int16_t>& out) {
     if (frames > static_cast<std::size_t>(INT_MAX / 2))
         return false;
     const int inCount = in ? static_cast<int>(frames) : 0;

@@ -26,21 +26,14 @@ Mp3EncoderSink::Mp3EncoderSink() : buffer_(std::make_unique_for_overwrite<std::u
 
 Mp3EncoderSink::~Mp3EncoderSink() { close(); }
 
-bool Mp3EncoderSink::open(const std::string& path) {
+bool Mp3EncoderSink::open(platform::File& output) {
     close();
-    file_ = platform::File::createNew(path);
-    if (!file_)
-        return false;
     {
         std::lock_guard lock(lameSetupMutex());
         encoder_ = lame_init();
     }
-    if (encoder_ == nullptr) {
-        file_.close();
-        platform::removeFile(path); // ours: created a moment ago
-        return false;
-    }
-    return true;
+    file_ = encoder_ ? &output : nullptr;
+    return encoder_ != nullptr;
 }
 
 void Mp3EncoderSink::setChannels(int channels) { lame_set_num_channels(encoder_, std::clamp(channels, 1, 2)); }
@@ -66,31 +59,40 @@ bool Mp3EncoderSink::initParams() {
     return encoder_ != nullptr && lame_init_params(encoder_) != -1;
 }
 
-bool Mp3EncoderSink::encode(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
-    if (!encoder_ || !file_)
-        return false;
-    const int written = lame_encode_buffer(encoder_, left, right ? right : left, static_cast<int>(count), buffer_.get(),
-                                           static_cast<int>(kBufferSize));
+bool Mp3EncoderSink::put(int written) {
     if (written < 0)
         return false;
-    return written == 0 || file_.write(buffer_.get(), static_cast<std::size_t>(written));
+    if (written == 0)
+        return true;
+    const auto size = static_cast<std::size_t>(written);
+    if (watch_)
+        watch_(buffer_.get(), size);
+    return file_->write(buffer_.get(), size);
+}
+
+bool Mp3EncoderSink::encode(const std::int16_t* left, const std::int16_t* right, std::size_t count) {
+    if (!encoder_)
+        return false;
+    return put(lame_encode_buffer(encoder_, left, right ? right : left, static_cast<int>(count), buffer_.get(),
+                                  static_cast<int>(kBufferSize)));
+}
+
+bool Mp3EncoderSink::encodeInterleaved(const std::int16_t* samples, std::size_t count) {
+    if (!encoder_)
+        return false;
+    // LAME takes its input as non-const, but only reads it.
+    return put(lame_encode_buffer_interleaved(encoder_, const_cast<std::int16_t*>(samples), static_cast<int>(count),
+                                              buffer_.get(), static_cast<int>(kBufferSize)));
 }
 
 bool Mp3EncoderSink::close() {
-    if (!file_.isOpen() && !encoder_)
+    if (!encoder_)
         return true;
-    bool ok = true;
-    if (encoder_ && file_.isOpen()) {
-        const int flushed = lame_encode_flush(encoder_, buffer_.get(), static_cast<int>(kBufferSize));
-        if (flushed > 0)
-            ok = file_.write(buffer_.get(), static_cast<std::size_t>(flushed));
-    }
-    if (file_.isOpen())
-        ok = file_.close() && ok;
-    if (encoder_) {
-        lame_close(encoder_);
-        encoder_ = nullptr;
-    }
+    const bool ok = put(std::max(lame_encode_flush(encoder_, buffer_.get(), static_cast<int>(kBufferSize)), 0)) &&
+                    !file_->writeFailed();
+    lame_close(encoder_);
+    encoder_ = nullptr;
+    file_ = nullptr;
     return ok;
 }
 

@@ -1,12 +1,12 @@
-// One LAME encoder and its output file: 16-bit PCM in, MPEG audio frames out.
+// One LAME encoder writing into an open file: 16-bit PCM in, MPEG audio frames out.
 #pragma once
 
 #include "platform/file.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
 
 struct lame_global_struct;
 
@@ -22,9 +22,9 @@ public:
     Mp3EncoderSink(const Mp3EncoderSink&) = delete;
     Mp3EncoderSink& operator=(const Mp3EncoderSink&) = delete;
 
-    // Creates the new file `path` (an existing file is never replaced) and the encoder; on failure
-    // nothing of this call is left on disk. An open sink is closed first.
-    bool open(const std::string& path);
+    // Creates the encoder, which writes into `output` (an open file, which must outlive the sink).
+    // An open sink is closed first.
+    bool open(platform::File& output);
     // n <= 0 becomes 1, n > 2 becomes 2.
     void setChannels(int channels);
     void setInputSampleRate(int hertz);
@@ -39,12 +39,16 @@ public:
     // Encodes `count` samples per channel (`right` is read only for two channels) and writes what
     // LAME returns; false on an encoder error or a write error.
     bool encode(const std::int16_t* left, const std::int16_t* right, std::size_t count);
-    // Flushes the encoder's last frames, closes the file, releases the encoder. False when any
-    // write of the file failed (the file is then incomplete). Closing a closed sink does nothing.
+    // The same for interleaved stereo samples.
+    bool encodeInterleaved(const std::int16_t* samples, std::size_t count);
+    // Flushes the encoder's last frames into the file and releases the encoder (the file stays
+    // open, its owner's). False when any write of the file failed (it is then incomplete). Closing
+    // a closed sink does nothing.
     bool close();
-    // True once a write of the file failed; errno of the failed open or write.
-    bool writeFailed() const { return file_.writeFailed(); }
-    int error() const { return file_.error(); }
+    // True once a write of the file failed.
+    bool writeFailed() const { return file_ != nullptr && file_->writeFailed(); }
+    // Called with every piece of encoded bytes as it is written.
+    void watchOutput(std::function<void(const std::uint8_t*, std::size_t)> watch) { watch_ = std::move(watch); }
     // The rate LAME encodes at (valid after initParams).
     int outputSampleRate() const;
 
@@ -54,8 +58,11 @@ public:
     int mode() const;
 
 private:
-    platform::File file_;
+    bool put(int written);
+
+    platform::File* file_ = nullptr;
     lame_global_struct* encoder_ = nullptr;
+    std::function<void(const std::uint8_t*, std::size_t)> watch_;
     std::unique_ptr<std::uint8_t[]> buffer_;
 };
 

@@ -75,7 +75,7 @@ std::array<std::int32_t, kBands> nellymoserBandLevels(const std::uint8_t* block)
     return levels;
 }
 
-NellymoserDecoder::NellymoserDecoder(platform::File* output) : output_(output), dct_(kSynthesisScale) {}
+NellymoserDecoder::NellymoserDecoder(Output output) : output_(std::move(output)), dct_(kSynthesisScale) {}
 
 void NellymoserDecoder::decodeBlock(const std::uint8_t* block, std::int16_t* samples) {
     const auto bandLevels = nellymoserBandLevels(block);
@@ -125,7 +125,7 @@ void NellymoserDecoder::decodeBlock(const std::uint8_t* block, std::int16_t* sam
 bool NellymoserDecoder::emitBlock() {
     decodeBlock(block_.data(), samples_.data());
     filled_ = 0;
-    return output_ == nullptr || output_->write(samples_.data(), sizeof samples_);
+    return !output_ || output_(samples_.data(), samples_.size());
 }
 
 bool NellymoserDecoder::feed(const std::uint8_t* data, std::size_t size) {

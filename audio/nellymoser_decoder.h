@@ -1,13 +1,13 @@
-// The Nellymoser decoder: 64-byte blocks to 256 16-bit mono samples, appended to an open file.
+// The Nellymoser decoder: 64-byte blocks to 256 16-bit mono samples, handed on block by block.
 #pragma once
 
 #include "audio/dct4.h"
 #include "audio/nellymoser_tables.h"
-#include "platform/file.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tovarel {
 
@@ -33,16 +33,20 @@ std::array<std::int32_t, nellymoser::kBands> nellymoserBandLevels(const std::uin
 std::int16_t nellymoserSample(float value);
 
 // Fed the Nellymoser bytes of one sound in order, in chunks of any size; every complete 64-byte
-// block is decoded and its 256 samples are written to the output file (if any) at once.
+// block is decoded and its 256 samples are handed to the output (if any) at once.
 class NellymoserDecoder {
 public:
-    // `output` is an open file placed after its WAV header, or null to decode into nothing.
-    explicit NellymoserDecoder(platform::File* output);
+    // Takes each block's samples; returning false says they could not be kept.
+    using Output = std::function<bool(const std::int16_t* samples, std::size_t count)>;
 
-    // Appends bytes; false when writing decoded samples failed.
+    // Without an output, decodes into nothing.
+    explicit NellymoserDecoder(Output output = {});
+
+    // Appends bytes; false when the output refused decoded samples.
     bool feed(const std::uint8_t* data, std::size_t size);
-    // Completes a pending partial block with zero bytes and writes it; with nothing pending it
-    // writes nothing (decoding the last block again would repeat its audio). False on a write error.
+    // Completes a pending partial block with zero bytes and hands it on; with nothing pending it
+    // gives nothing (decoding the last block again would repeat its audio). False when the output
+    // refused the samples.
     bool flush();
 
     // Decodes one block into 256 samples, carrying the overlap to the next block.
@@ -51,7 +55,7 @@ public:
 private:
     bool emitBlock();
 
-    platform::File* output_;
+    Output output_;
     std::array<std::uint8_t, nellymoser::kBlockBytes> block_{};
     std::size_t filled_ = 0;
     std::array<std::int16_t, nellymoser::kBlockSamples> samples_{};

@@ -27,7 +27,7 @@ PrepareOutcome prepareSound(const std::string& source, std::uint64_t skipFrames,
     if (decoder->open(source, 0) != 1)
         return PrepareOutcome::SourceUnreadable;
     const int channels = decoder->getOutputChannels();
-    const auto converter = createRateConverter(decoder->getSampleRate(), channels, kSoundtrackRate, 2);
+    const auto converter = createRateConverter(decoder->getSampleRate(), channels, 16, kSoundtrackRate, 2);
     if (!converter)
         return PrepareOutcome::SourceUnreadable;
     platform::File out = platform::File::createNew(target);

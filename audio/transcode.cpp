@@ -3,33 +3,19 @@
 
 #include "audio/audio_library.h"
 #include "audio/mp3_encoder_sink.h"
+#include "audio/mp3_encoding.h"
 #include "audio/resampler.h"
 #include "audio/wav_writer.h"
 #include "core/output_claim.h"
 #include "platform/file_system.h"
 
 #include <array>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 namespace tovarel {
 namespace {
-
-constexpr int kMonoMode = 3;
-constexpr int kJointStereoMode = 1;
-
-struct RateRow {
-    int upToRate; // source rates up to and including this one
-    int outputRate;
-    int monoKbps;
-    int stereoKbps;
-};
-
-constexpr std::array<RateRow, 3> kMp3Rates = {{
-    {11025, 11025, 24, 48},
-    {22050, 22050, 48, 64},
-    {INT32_MAX, 44100, 96, 128},
-}};
 
 TranscodeOutcome creationFailure(int error, int* systemError) {
     if (systemError)
@@ -128,9 +114,15 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
                            int* systemError = nullptr, const std::vector<SilenceGap>& gaps = {}) {
     progress.beginPhase(source.getLength(), kConvertingToMp3);
 
+    platform::File target = platform::File::createNew(targetPath);
+    if (!target)
+        return creationFailure(target.error(), systemError);
     Mp3EncoderSink sink;
-    if (!sink.open(targetPath))
-        return creationFailure(sink.error(), systemError);
+    if (!sink.open(target)) {
+        target.close();
+        platform::removeFile(targetPath);
+        return TranscodeOutcome::EncoderFailed;
+    }
     const int channels = source.getOutputChannels();
     const Mp3Settings settings = mp3SettingsFor(source.getSampleRate(), channels);
     sink.setChannels(channels);
@@ -150,11 +142,12 @@ TranscodeOutcome encodeMp3(AudioSource& source, const std::string& targetPath, i
     }
     const int producedRate = sink.outputSampleRate();
     // The last frames are written at close, so a full disk can show only here.
-    if (!sink.close() && outcome == TranscodeOutcome::Done)
-        outcome = TranscodeOutcome::WriteFailed;
+    const bool closed = sink.close();
+    if (!target.close() || (!closed && outcome == TranscodeOutcome::Done))
+        outcome = outcome == TranscodeOutcome::Done ? TranscodeOutcome::WriteFailed : outcome;
     if (outcome != TranscodeOutcome::Done) {
         if (outcome == TranscodeOutcome::WriteFailed && systemError)
-            *systemError = sink.error();
+            *systemError = target.error() != 0 ? target.error() : EIO;
         platform::removeFile(targetPath);
         return outcome;
     }
@@ -186,15 +179,6 @@ TranscodeOutcome encodeWav(AudioSource& source, const std::string& targetPath, P
 }
 
 } // namespace
-
-Mp3Settings mp3SettingsFor(int sourceRate, int channels) {
-    const bool stereo = channels == 2;
-    for (const RateRow& row : kMp3Rates) {
-        if (sourceRate <= row.upToRate)
-            return {row.outputRate, stereo ? row.stereoKbps : row.monoKbps, stereo ? kJointStereoMode : kMonoMode};
-    }
-    return {44100, stereo ? 128 : 96, stereo ? kJointStereoMode : kMonoMode};
-}
 
 TranscodeOutcome transcodeToMp3(const std::string& sourcePath, const std::string& targetPath, int* outSampleRate,
                                 Progress& progress) {

@@ -2,6 +2,8 @@
 // the source's rate) or to a 16-bit WAV file, with progress and cancellation.
 #pragma once
 
+#include "audio/mp3_encoding.h"
+#include "audio/sound_writer.h"
 #include "core/progress.h"
 
 #include <functional>
@@ -11,18 +13,7 @@
 
 namespace tovarel {
 
-inline constexpr std::string_view kConvertingToMp3 = "Converting to MP3...";
-inline constexpr std::string_view kConvertingToWav = "Converting to WAV...";
 
-// MP3 parameters for a source rate: output rate, bitrate and LAME channel mode (1 joint stereo,
-// 3 mono).
-struct Mp3Settings {
-    int outputRate;
-    int kbps;
-    int mode;
-    bool operator==(const Mp3Settings&) const = default;
-};
-Mp3Settings mp3SettingsFor(int sourceRate, int channels);
 
 // How a conversion ended; every outcome but Done leaves no target file behind.
 enum class TranscodeOutcome {

@@ -40,7 +40,7 @@ void nellymoser(benchmark::State& state) {
         blocks[i] = static_cast<std::uint8_t>((blocks[i] & 0xC0) | 30);
     std::int16_t samples[256];
     for (auto _ : state) {
-        NellymoserDecoder decoder(nullptr);
+        NellymoserDecoder decoder;
         for (std::size_t i = 0; i < blocks.size(); i += 64)
             decoder.decodeBlock(blocks.data() + i, samples);
         benchmark::DoNotOptimize(samples);

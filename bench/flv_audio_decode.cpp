@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     const auto tags = testing::flvAudioTags(testing::readFile(argv[1]));
     platform::File out = platform::File::createAlways(argv[2]);
-    NellymoserDecoder nellymoser(&out);
+    NellymoserDecoder nellymoser([&out](const std::int16_t* s, std::size_t n) { return out.write(s, n * 2); });
     std::vector<std::uint8_t> pcm;
     for (const auto& tag : tags) {
         const SoundFormatByte format = SoundFormatByte::parse(tag.formatByte);

@@ -37,12 +37,21 @@ void writeFailureJson(JsonWriter& json, const Failure& failure) {
     json.key("errorKind").value(failureKindName(failure.kind));
 }
 
-void writeSoundPlaceJson(JsonWriter& json, bool stream, std::uint16_t id, std::uint16_t timeline) {
-    json.key("type").value(stream ? "stream" : "event");
-    if (stream)
-        json.key("id").null(); // a stream has no sound id
-    else
+std::string_view soundRoleName(SoundRole role) {
+    switch (role) {
+    case SoundRole::Event: return "event";
+    case SoundRole::Stream: return "stream";
+    case SoundRole::Track: return "track";
+    }
+    return "event";
+}
+
+void writeSoundPlaceJson(JsonWriter& json, SoundRole role, std::uint16_t id, std::uint16_t timeline) {
+    json.key("type").value(soundRoleName(role));
+    if (role == SoundRole::Event)
         json.key("id").value(std::int64_t{id});
+    else
+        json.key("id").null(); // a stream or a track has no sound id
     json.key("timeline").value(std::int64_t{timeline});
 }
 
@@ -50,7 +59,7 @@ void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped
     json.key("skipped").beginArray();
     for (const SkippedSound& sound : skipped) {
         json.beginObject();
-        writeSoundPlaceJson(json, sound.stream, sound.id, sound.timeline);
+        writeSoundPlaceJson(json, sound.role, sound.id, sound.timeline);
         if (sound.format)
             json.key("format").value(std::int64_t{codeOf(*sound.format)});
         else

@@ -36,8 +36,12 @@ class JsonWriter;
 // The failure's "error" (its line) and "errorKind" (its kind's name) members.
 void writeFailureJson(JsonWriter& json, const Failure& failure);
 
-// Where a sound of a movie lies: "type" (event or stream), "id" (null for a stream), "timeline".
-void writeSoundPlaceJson(JsonWriter& json, bool stream, std::uint16_t id, std::uint16_t timeline);
+// "event", "stream" or "track", as reports name where a sound came from.
+std::string_view soundRoleName(SoundRole role);
+
+// Where a sound of a source lies: "type" (event, stream or track), "id" (null but for an event
+// sound), "timeline".
+void writeSoundPlaceJson(JsonWriter& json, SoundRole role, std::uint16_t id, std::uint16_t timeline);
 // The "skipped" member: each sound no file was made of, with its reason.
 void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped);
 

@@ -64,7 +64,7 @@ void writeSwfInfoJson(JsonWriter& json, const Source& source, const SwfExtractor
         const SoundElement& element = movie.elements()[i];
         const SwfSoundOrigin& origin = movie.origins()[i];
         json.beginObject();
-        writeSoundPlaceJson(json, origin.stream, origin.id, origin.timeline);
+        writeSoundPlaceJson(json, origin.stream ? SoundRole::Stream : SoundRole::Event, origin.id, origin.timeline);
         json.key("format").value(std::int64_t{codeOf(origin.format)});
         json.key("formatName").value(soundFormatName(origin.format));
         json.key("sampleRate").value(std::int64_t{element.sampleRate});

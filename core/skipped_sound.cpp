@@ -11,7 +11,12 @@ std::string timelineOf(const SkippedSound& sound) {
 }
 
 std::string placeOf(const SkippedSound& sound) {
-    return sound.stream ? "stream of " + timelineOf(sound) : "DefineSound " + std::to_string(sound.id);
+    switch (sound.role) {
+    case SoundRole::Event: return "DefineSound " + std::to_string(sound.id);
+    case SoundRole::Stream: return "stream of " + timelineOf(sound);
+    case SoundRole::Track: return "the audio track";
+    }
+    return "a sound";
 }
 
 } // namespace
@@ -26,6 +31,7 @@ std::string skipReasonText(const SkippedSound& sound) {
     case SkipReason::BlocksWithoutHead: return "blocks without a stream head";
     case SkipReason::NoDecoder: return "no decoder for its format could be started";
     case SkipReason::DecodingFailed: return "its data could not be decoded";
+    case SkipReason::ShorterThanOneSample: return "shorter than one sample";
     case SkipReason::CannotCreateFile:
         return std::string("its file cannot be created") +
                (sound.systemError != 0 ? std::string(": ") + std::strerror(sound.systemError) : std::string());
@@ -37,11 +43,13 @@ std::string describeSkipped(const SkippedSound& sound) {
     switch (sound.reason) {
     case SkipReason::UnsupportedFormat: return skipReasonText(sound) + " in " + placeOf(sound);
     case SkipReason::ShorterThanFields:
-        return (sound.stream ? "stream head of " + timelineOf(sound) : placeOf(sound)) + " " + skipReasonText(sound);
+        return (sound.role == SoundRole::Stream ? "stream head of " + timelineOf(sound) : placeOf(sound)) + " " +
+               skipReasonText(sound);
     case SkipReason::BlocksWithoutHead: return skipReasonText(sound) + " in " + timelineOf(sound);
     case SkipReason::CannotCreateFile:
     case SkipReason::NoDecoder:
-    case SkipReason::DecodingFailed: return placeOf(sound) + ": " + skipReasonText(sound);
+    case SkipReason::DecodingFailed:
+    case SkipReason::ShorterThanOneSample: return placeOf(sound) + ": " + skipReasonText(sound);
     }
     return placeOf(sound) + ": " + skipReasonText(sound);
 }
@@ -54,6 +62,7 @@ FailureKind failureKindOf(SkipReason reason) {
     case SkipReason::CannotCreateFile: return FailureKind::CannotCreateOutput;
     case SkipReason::NoDecoder:
     case SkipReason::DecodingFailed: return FailureKind::DecodingFailed;
+    case SkipReason::ShorterThanOneSample: return FailureKind::NoSound;
     }
     return FailureKind::Damaged;
 }

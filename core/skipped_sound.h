@@ -4,6 +4,7 @@
 
 #include "core/failure.h"
 #include "core/sound_format.h"
+#include "core/sound_origin.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,12 +20,13 @@ enum class SkipReason {
     CannotCreateFile,  // the sound's file could not be created
     NoDecoder,         // the decoding library, which decodes this format, could not be started
     DecodingFailed,    // the decoding library failed on its data
+    ShorterThanOneSample, // its data holds less than one whole sample: there is nothing to hear
 };
 
 struct SkippedSound {
-    bool stream = false;
+    SoundRole role = SoundRole::Event;
     std::uint16_t id = 0;       // the DefineSound's sound id (event sounds)
-    std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
+    std::uint16_t timeline = 0; // 0 for the main timeline (and an FLV track), else the sprite's id
     std::optional<SoundFormat> format;
     SkipReason reason = SkipReason::UnsupportedFormat;
     int systemError = 0; // why a file could not be created
@@ -35,7 +37,8 @@ struct SkippedSound {
 // Why, in a few words: "format 15 (device-specific)", "shorter than its fields".
 std::string skipReasonText(const SkippedSound& sound);
 // Where and why: "format 15 (device-specific) in stream of sprite 12", "DefineSound 7 shorter than
-// its fields", "blocks without a stream head in the main timeline".
+// its fields", "blocks without a stream head in the main timeline", "the audio track: shorter than
+// one sample".
 std::string describeSkipped(const SkippedSound& sound);
 // "2 sounds skipped: A; B", or empty when nothing was skipped.
 std::string skippedSummary(const std::vector<SkippedSound>& sounds);

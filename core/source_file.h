@@ -2,14 +2,13 @@
 #pragma once
 
 #include "core/sound_element.h"
+#include "core/source_kind.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace tovarel {
-
-enum class SourceKind : std::int32_t { Swf = 0, Flv = 1 };
 
 struct SourceFile {
     std::int32_t row = 0;            // index of the list row that shows the file

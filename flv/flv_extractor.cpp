@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kLoadingFlv = "Loading FLV...";
 constexpr const char* kDecodingFlv = "Decoding FLV...";
-constexpr std::uint8_t kAacSequenceHeader = 0;
-constexpr std::uint64_t kAacFrameSamples = 1024; // AAC-LC; HE-AAC doubles it at twice the rate
 
 // What the first audio tag's format makes of the track: the kind of file, and for WAV what it holds.
 struct TrackLayout {
@@ -217,8 +215,7 @@ void FlvExtractor::keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samp
     const std::uint64_t owed = timing_->silenceBeforeTag(milliseconds, rate);
     if (format_ == SoundFormat::Aac) {
         // AAC frames are copied, not decoded: the silence goes in when the track is converted.
-        constexpr std::uint64_t kLongestAacGapSeconds = 3600;
-        const std::uint64_t silence = std::min(owed, kLongestAacGapSeconds * rate);
+        const std::uint64_t silence = std::min(owed, kLongestGapSeconds * rate);
         if (silence > 0)
             aacGaps_.push_back({aacFrames_, silence, rate});
         aacFrames_ += samples;
@@ -228,7 +225,6 @@ void FlvExtractor::keepTimeBefore(std::uint32_t milliseconds, std::uint64_t samp
     std::uint64_t silence = 0;
     if (owed > 0 && !output_.storage().failed) {
         // A timestamp can jump by days: one gap gets at most an hour.
-        constexpr std::uint64_t kLongestGapSeconds = 3600;
         const SilenceShape shape{mp3 ? &mp3Gaps_ : nullptr, channels_, static_cast<int>(bitsPerSample_)};
         silence = writeSilence(output_, sound_, shape, std::min(owed, kLongestGapSeconds * rate));
     }
@@ -326,7 +322,8 @@ bool FlvExtractor::openOutput(std::uint8_t formatByte) {
         return false;
     }
     if (isNellymoser(format_) && output_.keeps())
-        nellymoser_ = std::make_unique<NellymoserDecoder>(&sound_.file);
+        nellymoser_ = std::make_unique<NellymoserDecoder>(
+            [this](const std::int16_t* s, std::size_t n) { return sound_.file.write(s, n * 2); });
     if (keepTiming_ && output_.keeps())
         timing_.emplace();
     if (isPacketCodec(format_) && output_.keeps()) {

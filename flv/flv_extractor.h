@@ -13,7 +13,7 @@
 #include "core/progress.h"
 #include "core/sound_format.h"
 #include "core/sound_element.h"
-#include "flv/adts_header.h"
+#include "core/adts_header.h"
 #include "flv/flv_layout.h"
 #include "platform/file.h"
 

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     const std::size_t chunk = std::size_t{data[0]} + 1;
-    NellymoserDecoder decoder(nullptr);
+    NellymoserDecoder decoder;
     for (std::size_t offset = 1; offset < size; offset += chunk)
         decoder.feed(data + offset, std::min(chunk, size - offset));
     decoder.flush();

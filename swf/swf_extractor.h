@@ -3,13 +3,12 @@
 // header, walkSwfTags walks the tags, SwfSoundWriter writes the sounds it finds.
 #pragma once
 
-#include "audio/sound_output.h"
 #include "core/failure.h"
+#include "core/job_result.h"
 #include "core/progress.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
-#include "swf/stream_state.h"
 #include "swf/swf_image.h"
 #include "swf/swf_layout.h"
 #include "swf/swf_load_error.h"
@@ -20,6 +19,17 @@
 #include <vector>
 
 namespace tovarel {
+
+// Where a produced sound came from, for listings: an event sound (DefineSound) or the stream of a
+// timeline.
+struct SwfSoundOrigin {
+    bool stream = false;
+    std::uint16_t id = 0;       // the DefineSound's sound id (event sounds)
+    std::uint16_t timeline = 0; // 0 for the main timeline, else the sprite's id
+    SoundFormat format = SoundFormat::PcmNative; // as stored
+    std::uint32_t blocks = 0;   // stream blocks counted (stream sounds)
+    std::uint32_t firstFrame = 0; // stream sounds: the frame of its timeline with its first block
+};
 
 // Lives for one probe or one batch run and handles one file at a time.
 class SwfExtractor {
@@ -68,10 +78,10 @@ public:
     // instead of by number; the others keep their numbers. Off by default; kept for later files.
     void setExportNames(bool use) { exportNames_ = use; }
 
-    const SwfMovieInfo& movie() const { return image_.movie(); }
-    SwfCompression compression() const { return image_.compression(); }
+    const SwfMovieInfo& movie() const { return facts_.movie; }
+    SwfCompression compression() const { return facts_.compression; }
     // The header's frame rate as stored: 8.8 fixed point (0x0C80 is 12.5 frames a second).
-    std::uint16_t frameRateFixed() const { return image_.frameRateFixed(); }
+    std::uint16_t frameRateFixed() const { return facts_.frameRateFixed; }
     SwfLoadError error() const { return image_.error(); }
     // One line describing the last load failure.
     std::string errorText() const { return describeSwfLoadError(image_.error(), image_.systemError()); }
@@ -96,16 +106,11 @@ public:
 
 private:
     bool prepareOutputBase(const std::string& path);
-    // Walks the loaded image, writing its sounds through `output`; the elements are then known.
-    void writeSounds(SoundOutput& output, Progress& progress);
-    // After the walk: the transcoding pass, the single-sound rename, the clean-up of a failure.
-    bool transcodeElements(bool toMp3, SoundOutput& output, Progress& progress);
-    void renameSingleSound();
-    // The name the movie exports the element's event sound under, when sounds take those names.
-    const std::string* exportedNameOf(std::size_t element) const;
-    bool abandon(Failure failure);
+    bool loadFacts(const std::string& path, bool headerOnly);
+    void takeResult(JobResult result);
 
     SwfImage image_;
+    SourceFacts facts_;
     std::string basePath_;
     std::string outputFolder_;
     std::string outputName_;

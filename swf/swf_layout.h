@@ -1,17 +1,12 @@
 // Fixed numbers of the SWF file header.
 #pragma once
 
+#include "core/swf_movie_info.h"
+
 #include <cstddef>
 #include <cstdint>
 
 namespace tovarel {
-
-// How the body after the 8-byte header is stored, told by the first signature letter.
-enum class SwfCompression : std::uint8_t {
-    None, // "FWS"
-    Zlib, // "CWS": a zlib stream from offset 8 on
-    Lzma, // "ZWS": compressed length (4 bytes), LZMA properties (5 bytes), raw LZMA data
-};
 
 inline constexpr std::size_t kSwfHeaderSize = 8;       // signature (3), version (1), file length (4)
 inline constexpr std::uint32_t kSwfMinimumLength = 21; // shorter declared lengths are rejected

@@ -1,5 +1,6 @@
 // The LAME sink: parameter clamping, bare MPEG frames, never replacing a file.
 #include "audio/mp3_encoder_sink.h"
+#include "platform/file.h"
 #include "core/mp3_frame_header.h"
 #include "tests/support/signals.h"
 #include "tests/support/swf_builder.h"
@@ -12,8 +13,9 @@ namespace {
 
 TEST(Mp3EncoderSinkTest, ParametersAreClamped) {
     testing::TempFolder folder;
+    platform::File file = platform::File::createNew(folder.file("p.mp3"));
     Mp3EncoderSink sink;
-    ASSERT_TRUE(sink.open(folder.file("p.mp3")));
+    ASSERT_TRUE(sink.open(file));
     const struct {
         void (*set)(Mp3EncoderSink&);
         int (*get)(const Mp3EncoderSink&);
@@ -42,8 +44,9 @@ TEST(Mp3EncoderSinkTest, WritesBareFramesEvenForTinyInput) {
     for (const std::size_t samples : {std::size_t{100}, std::size_t{44100}}) {
         const std::string path = folder.file("out-" + std::to_string(samples) + ".mp3");
         const testing::Samples tone = testing::tone(440, static_cast<double>(samples) / 44100, 44100);
+        platform::File output = platform::File::createNew(path);
         Mp3EncoderSink sink;
-        ASSERT_TRUE(sink.open(path));
+        ASSERT_TRUE(sink.open(output));
         sink.setChannels(1);
         sink.setInputSampleRate(44100);
         sink.disableVbrTag();
@@ -54,6 +57,8 @@ TEST(Mp3EncoderSinkTest, WritesBareFramesEvenForTinyInput) {
         ASSERT_TRUE(sink.encode(tone.data(), nullptr, tone.size()));
         EXPECT_EQ(sink.outputSampleRate(), 44100);
         ASSERT_TRUE(sink.close());
+        EXPECT_TRUE(output.isOpen()) << "the file is its owner's to close";
+        ASSERT_TRUE(output.close());
 
         const testing::Bytes file = testing::readFile(path);
         ASSERT_GE(file.size(), 4u);
@@ -76,14 +81,32 @@ TEST(Mp3EncoderSinkTest, WritesBareFramesEvenForTinyInput) {
     }
 }
 
-TEST(Mp3EncoderSinkTest, AnExistingFileIsNeverReplaced) {
+// Every byte the encoder writes is also shown to the watcher, the flush's too: what counts the
+// frames written sees the whole file.
+TEST(Mp3EncoderSinkTest, TheWatcherSeesEveryByteWritten) {
     testing::TempFolder folder;
-    const std::string path = folder.file("mine.mp3");
-    ASSERT_TRUE(testing::writeFile(path, {1, 2, 3}));
+    const std::string path = folder.file("watched.mp3");
+    platform::File file = platform::File::createNew(path);
     Mp3EncoderSink sink;
-    EXPECT_FALSE(sink.open(path));
-    EXPECT_TRUE(sink.close());
-    EXPECT_EQ(testing::readFile(path), (testing::Bytes{1, 2, 3}));
+    ASSERT_TRUE(sink.open(file));
+    testing::Bytes seen;
+    sink.watchOutput([&seen](const std::uint8_t* data, std::size_t size) { seen.insert(seen.end(), data, data + size); });
+    sink.setChannels(2);
+    sink.setInputSampleRate(22050);
+    sink.disableVbrTag();
+    sink.setBitrate(64);
+    sink.setOutputSampleRate(22050);
+    sink.setMode(1);
+    ASSERT_TRUE(sink.initParams());
+    const testing::Samples tone = testing::tone(330, 0.5, 22050);
+    testing::Samples stereo;
+    for (const std::int16_t sample : tone)
+        stereo.insert(stereo.end(), {sample, static_cast<std::int16_t>(-sample)});
+    ASSERT_TRUE(sink.encodeInterleaved(stereo.data(), tone.size()));
+    ASSERT_TRUE(sink.close());
+    ASSERT_TRUE(file.close());
+    EXPECT_FALSE(seen.empty());
+    EXPECT_EQ(testing::readFile(path), seen);
 }
 
 } // namespace

@@ -20,15 +20,16 @@ using namespace nellymoser;
 using testing::Bytes;
 
 std::vector<std::int16_t> decodeStream(const std::vector<Bytes>& chunks) {
-    testing::TempFolder folder;
-    const std::string path = folder.file("out.raw");
-    platform::File file = platform::File::createNew(path);
-    NellymoserDecoder decoder(&file);
+    std::vector<std::int16_t> samples;
+    NellymoserDecoder decoder([&samples](const std::int16_t* block, std::size_t count) {
+        EXPECT_EQ(count, std::size_t{kBlockSamples}) << "a whole block at a time";
+        samples.insert(samples.end(), block, block + count);
+        return true;
+    });
     for (const Bytes& chunk : chunks)
         EXPECT_TRUE(decoder.feed(chunk.data(), chunk.size()));
     EXPECT_TRUE(decoder.flush());
-    EXPECT_TRUE(file.close());
-    return testing::samplesFromBytes(testing::readFile(path));
+    return samples;
 }
 
 double signalToNoise(const std::vector<std::int16_t>& reference, const std::vector<std::int16_t>& decoded) {

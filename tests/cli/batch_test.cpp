@@ -168,10 +168,10 @@ TEST_F(BatchTest, AnOutputFolderThatRefusesFilesFailsEachSource) {
 TEST_F(BatchTest, InterruptionLeavesNoPartialFile) {
     for (int i = 0; i < 4; ++i)
         put(folder.file("long/piece" + std::to_string(i) + ".swf"), pcmMovie(60));
-    // Interrupted as soon as a conversion is under way: its WAV file, to be encoded, exists.
+    // Interrupted as soon as a conversion is under way: its MP3 file, being encoded, exists.
     const auto working = [&] {
         for (const auto& entry : fs::directory_iterator(folder.file("long")))
-            if (entry.path().extension() == ".wav")
+            if (entry.path().extension() == ".mp3")
                 return true;
         return false;
     };

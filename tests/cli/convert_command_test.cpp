@@ -256,8 +256,9 @@ TEST(ConvertCommandTest, FlvFilesConvertAndDescribeTheirTrack) {
     EXPECT_EQ(run(Command::Info, {silent}, false).out, silent + ": FLV 1, no audio\n");
 }
 
-// Without the FFmpeg module the program still copies MP3 sound; what needs decoding fails with
-// the start-up message and leaves nothing behind.
+// Without the FFmpeg module the program still copies MP3 sound and encodes what its own decoders
+// decode (16-bit PCM here); what needs the library (8-bit samples are widened by it, G.711 is
+// decoded by it) fails with the start-up message and leaves nothing behind.
 TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
     TempFolder folder;
     ScopedHome home(folder.file("home"));
@@ -272,6 +273,11 @@ TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
         .add(tag(SwfTag::End, {}));
     const std::string pcmMovie = folder.file("bell.swf");
     ASSERT_TRUE(writeFile(pcmMovie, pcm.build(SwfCompression::None)));
+    SwfBuilder narrow;
+    narrow.add(defineSoundTag(2, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 1000, Bytes(1000, 0x90)))
+        .add(tag(SwfTag::End, {}));
+    const std::string narrowMovie = folder.file("buzz.swf");
+    ASSERT_TRUE(writeFile(narrowMovie, narrow.build(SwfCompression::None)));
     // G.711 is decoded by the library too: without it the sound is skipped, named with the reason.
     SwfBuilder g711;
     g711.add(defineSoundTag(4, soundFormatByte(SoundFormat::G711ALaw, 1, false, false), 800, Bytes(800, 0xD5)))
@@ -281,21 +287,22 @@ TEST(ConvertCommandTest, WithoutTheDecodingModuleMp3IsStillCopied) {
 
     const std::string log = folder.file("log.txt");
     const std::string command = "env -u TOVAREL_FFMPEG_MODULE " + program + " convert " + mp3Movie + " " + pcmMovie + " " +
-                                g711Movie + " >" + log + " 2>&1";
+                                narrowMovie + " " + g711Movie + " >" + log + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const Bytes output = readFile(log);
     const std::string text(output.begin(), output.end());
     EXPECT_NE(text.find("game.swf: 2 sounds"), std::string::npos) << text;
-    EXPECT_NE(text.find("bell.swf: Failed to initialize the software (0x0002020)."), std::string::npos) << text;
+    EXPECT_NE(text.find("bell.swf: 1 sound: " + folder.file("bell.mp3")), std::string::npos) << text;
+    EXPECT_NE(text.find("buzz.swf: Failed to initialize the software (0x0002020)."), std::string::npos) << text;
     EXPECT_NE(text.find("phone.swf: no sound could be converted: 1 sound skipped: DefineSound 4: no decoder for its "
                         "format could be started"),
               std::string::npos)
         << text;
     EXPECT_FALSE(platform::fileExists(folder.file("phone.wav")));
-    EXPECT_FALSE(platform::fileExists(folder.file("bell.wav")));
-    EXPECT_FALSE(platform::fileExists(folder.file("bell.mp3")));
+    EXPECT_FALSE(platform::fileExists(folder.file("buzz.wav")));
+    EXPECT_FALSE(platform::fileExists(folder.file("buzz.mp3")));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // Converting FLV files: the one output file per audio track, its type and name, what it holds,
 // hostile headers, failures and cancellation.
 #include "audio/audio_library.h"
-#include "flv/adts_header.h"
+#include "core/adts_header.h"
 #include "flv/flv_extractor.h"
 #include "platform/file_mapping.h"
 #include "platform/file_system.h"

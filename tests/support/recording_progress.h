@@ -21,6 +21,7 @@ public:
     std::vector<std::string> captions;
     std::vector<std::uint64_t> totals;
     std::vector<std::uint64_t> positions;
+    std::vector<std::size_t> positionPhases; // the phase (index into captions) of each position
     int phaseResets = 0;
     int pumps = 0;
 
@@ -33,6 +34,7 @@ protected:
     }
     void showPosition(std::uint64_t done) override {
         positions.push_back(done);
+        positionPhases.push_back(captions.empty() ? 0 : captions.size() - 1);
         if (cancelAfter_ >= 0 && static_cast<long>(positions.size()) >= cancelAfter_)
             cancelled_ = true;
     }

@@ -6,6 +6,7 @@
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
 #include "swf/swf_extractor.h"
+#include "swf/swf_image.h"
 #include "swf/swf_tag_walker.h"
 #include "tests/support/adpcm_encoder.h"
 #include "tests/support/audio_files.h"
@@ -392,25 +393,28 @@ TEST_F(SwfExtractionTest, Mp3RateAndChannelsComeFromTheFrames) {
     }
 }
 
-TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeTranscodesRemovesEverything) {
+// Cancelling while the second of three sounds is converted removes every file of the movie, the
+// first sound's finished one too; cancelling during the tag walk leaves nothing either.
+TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeSoundsRemovesEverything) {
     Bytes tags = pcmEvent(1, 22050);
     appendBytes(tags, pcmEvent(2, 22050));
     appendBytes(tags, pcmEvent(3, 22050));
     const std::string path = movie(tags);
-    // Count the progress positions of a full run to find the middle of the second transcode.
+    // A full run tells where the second sound is converted: the middle third of the last phase.
     RecordingProgress counting;
     SwfExtractor swf;
     ASSERT_TRUE(swf.extract(path, true, counting));
     for (const SoundElement& element : swf.elements())
         ASSERT_TRUE(platform::removeFile(element.path));
+    ASSERT_EQ(counting.captions.back(), "Converting to MP3...");
+    const std::size_t writing = counting.captions.size() - 1;
+    const std::uint64_t third = counting.totals.back() / 3;
     std::size_t second = 0;
-    for (std::size_t i = 0, phases = 0; i < counting.positions.size(); ++i) {
-        if (i > 0 && counting.positions[i] < counting.positions[i - 1] && ++phases == 2) {
-            second = i + 3;
-            break;
-        }
+    for (std::size_t i = 0; i < counting.positions.size() && second == 0; ++i) {
+        if (counting.positionPhases[i] == writing && counting.positions[i] > third && counting.positions[i] < 2 * third)
+            second = i + 1;
     }
-    ASSERT_GT(second, 0u);
+    ASSERT_GT(second, 0u) << "a position is reported while the second sound is converted";
     RecordingProgress cancelling(static_cast<long>(second));
     EXPECT_FALSE(swf.extract(path, true, cancelling));
     EXPECT_TRUE(swf.elements().empty());
@@ -422,31 +426,52 @@ TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeTranscodesRemovesEvery
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
-TEST_F(SwfExtractionTest, ProgressFollowsTheImageAndEveryReportIsPumped) {
+// The walk reports its place in the image, the writing its place in the sounds' data: each phase
+// moves forward to its total, and every report runs the pump.
+TEST_F(SwfExtractionTest, ProgressFollowsTheImageThenTheSoundsAndEveryReportIsPumped) {
     Bytes tags;
     for (std::uint16_t id = 1; id <= 5; ++id)
         appendBytes(tags, mp3Event(id));
+    appendBytes(tags, pcmEvent(6, 40000));
+    const std::string path = movie(tags, SwfCompression::Zlib);
+    SwfImage image;
+    ASSERT_TRUE(image.load(path, false));
     SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags, SwfCompression::Zlib), true, progress));
-    ASSERT_FALSE(progress.totals.empty());
-    EXPECT_EQ(progress.totals.front(), swf.imageLength());
-    EXPECT_TRUE(std::is_sorted(progress.positions.begin(), progress.positions.end()));
-    EXPECT_EQ(progress.positions.back(), swf.imageLength());
-    EXPECT_GE(progress.pumps, static_cast<int>(progress.positions.size() + progress.statuses.size()));
+    ASSERT_TRUE(swf.extract(path, true, progress));
+    ASSERT_EQ(progress.captions, (std::vector<std::string>{"Decoding SWF...", "Converting to MP3..."}));
+    EXPECT_EQ(progress.totals.front(), image.length());
+    for (std::size_t phase = 0; phase < progress.captions.size(); ++phase) {
+        std::vector<std::uint64_t> positions;
+        for (std::size_t i = 0; i < progress.positions.size(); ++i) {
+            if (progress.positionPhases[i] == phase)
+                positions.push_back(progress.positions[i]);
+        }
+        ASSERT_FALSE(positions.empty()) << phase;
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << phase;
+        EXPECT_EQ(positions.back(), progress.totals[phase]) << phase;
+    }
+    EXPECT_GE(progress.pumps, static_cast<int>(progress.positions.size() + progress.statuses.size() + progress.captions.size()));
     EXPECT_EQ(progress.phaseResets, 1);
 }
 
-// A full disk fails the whole conversion: nothing of it stays, it is not reported as a success.
+// A full disk fails the whole conversion: nothing of it stays, it is not reported as a success,
+// wherever the disk fills up.
 TEST_F(SwfExtractionTest, WriteFailuresFailTheConversionAndLeaveNothing) {
     Bytes tags = mp3Event(1, 40);
     appendBytes(tags, pcmEvent(2, 20000));
     appendBytes(tags, mp3Stream(20));
     const std::string path = movie(tags);
     for (const bool toMp3 : {true, false}) {
-        // The walk writes about 48 KB (a 40 KB WAV among them); 50000 bytes run out in the
-        // transcoding pass, for either target.
-        for (const std::uint64_t room : {0ull, 500ull, 5000ull, 30000ull, 45000ull, 50000ull}) {
-            SCOPED_TRACE(std::to_string(room) + (toMp3 ? " mp3" : " wav"));
+        // What a conversion writes when the disk has room.
+        SwfExtractor whole;
+        ASSERT_TRUE(whole.extract(path, toMp3, progress));
+        std::uint64_t written = 0;
+        for (const SoundElement& element : whole.elements()) {
+            written += platform::fileSizeOf(element.path);
+            ASSERT_TRUE(platform::removeFile(element.path));
+        }
+        for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{500}, written / 4, written / 2, written - 1}) {
+            SCOPED_TRACE(std::to_string(room) + " of " + std::to_string(written) + (toMp3 ? " mp3" : " wav"));
             SwfExtractor swf;
             platform::failWritesAfter(room);
             const bool ok = swf.extract(path, toMp3, progress);
@@ -560,12 +585,12 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
     appendBytes(tags, tag(SwfTag::SoundStreamHead, {0, 0x26}));               // a head of 2 bytes
     const std::string path = movie(tags);
     const std::vector<SkippedSound> expected = {
-        {false, 3, 0, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
-        {false, 7, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
-        {false, 8, 0, SoundFormat::Mp3, SkipReason::ShorterThanFields, 0},
-        {true, 0, 12, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
-        {true, 0, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
-        {true, 0, 0, std::nullopt, SkipReason::BlocksWithoutHead, 0},
+        {SoundRole::Event, 3, 0, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
+        {SoundRole::Event, 7, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
+        {SoundRole::Event, 8, 0, SoundFormat::Mp3, SkipReason::ShorterThanFields, 0},
+        {SoundRole::Stream, 0, 12, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
+        {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
+        {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::BlocksWithoutHead, 0},
     };
     SwfExtractor swf;
     ASSERT_TRUE(swf.extract(path, false, progress));
@@ -594,6 +619,8 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
         void showStatus(std::string_view) override {}
         void showPhaseReset() override {}
         void showPhase(std::uint64_t, std::string_view) override {
+            if (limited_)
+                return; // a later phase: the limit stands
             ::getrlimit(RLIMIT_NOFILE, &saved_);
             const int lowest = ::open("/dev/null", O_RDONLY); // the lowest free descriptor
             ::close(lowest);
@@ -666,7 +693,7 @@ TEST_F(SwfExtractionTest, EveryDefineSoundOfTheRealMoviesIsProducedOrSkipped) {
             listed += origin.stream ? 0 : 1;
         std::size_t skipped = 0;
         for (const SkippedSound& sound : listing.skipped())
-            skipped += sound.stream ? 0 : 1;
+            skipped += sound.role == SoundRole::Event ? 1 : 0;
         EXPECT_EQ(listed + skipped, counter.events);
         withEvents += counter.events > 0 ? 1 : 0;
     }

@@ -1,5 +1,5 @@
 // The 7-byte ADTS header that frames a raw AAC frame.
-#include "flv/adts_header.h"
+#include "core/adts_header.h"
 
 namespace tovarel {
 

@@ -9,6 +9,10 @@
 
 namespace tovarel {
 
+// FLV (like RTMP) stores AAC in packets whose first byte says what follows: this value for the
+// AudioSpecificConfig (the sequence header), 1 for a raw frame.
+inline constexpr std::uint8_t kAacSequenceHeader = 0;
+
 // The AAC parameters of an FLV sequence header (the first two bytes of an AudioSpecificConfig).
 struct AacConfig {
     std::int32_t profile = 0;        // audio object type - 1

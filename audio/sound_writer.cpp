@@ -1,0 +1,290 @@
+// The one writer of the engine.
+#include "audio/sound_writer.h"
+
+#include "audio/audio_library.h"
+#include "audio/mp3_copy.h"
+#include "audio/mp3_encoding.h"
+#include "audio/sound_decoding.h"
+#include "audio/wav_sink.h"
+#include "core/output_claim.h"
+#include "platform/file_system.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace tovarel {
+namespace {
+
+// The ways a sound becomes its file.
+enum class Form {
+    CopyMp3,   // stored MP3 frames, as they are
+    DecodeWav, // decoded samples in a WAV file
+    EncodeMp3, // decoded samples encoded by LAME
+};
+
+std::string_view extensionOf(Form form) { return form == Form::DecodeWav ? ".wav" : ".mp3"; }
+
+bool storedAsMp3(const SoundSpec& spec) {
+    return spec.origin.format == SoundFormat::Mp3 || spec.origin.format == SoundFormat::Mp38k;
+}
+
+// What the sound becomes for the target, and what it becomes kept in its stored form.
+Form formFor(const SoundSpec& spec, bool toMp3) {
+    if (storedAsMp3(spec))
+        return toMp3 ? Form::CopyMp3 : Form::DecodeWav;
+    return toMp3 ? Form::EncodeMp3 : Form::DecodeWav;
+}
+Form storedForm(const SoundSpec& spec) { return storedAsMp3(spec) ? Form::CopyMp3 : Form::DecodeWav; }
+
+bool convertible(WriteProblem problem) {
+    return problem == WriteProblem::NotConvertible || problem == WriteProblem::CutShort || problem == WriteProblem::NoSamples;
+}
+
+WriteProblem reportAndCheck(Progress& progress, std::uint64_t position) {
+    progress.setPhasePosition(position);
+    return progress.cancelled() ? WriteProblem::Cancelled : WriteProblem::None;
+}
+
+// Passes samples on and, while a large piece is decoded, reports how far into it the decoding is
+// (as the share of the samples it gives) and stops it when the user cancels.
+class ProgressingSink final : public PcmSink {
+public:
+    ProgressingSink(PcmSink& sink, Progress& progress) : sink_(sink), progress_(progress) {}
+
+    // The piece decoded next lies between the positions `from` and `to` and gives `frames`.
+    void expect(std::uint64_t from, std::uint64_t to, std::optional<std::uint64_t> frames) {
+        from_ = from;
+        to_ = std::max(from, to);
+        frames_ = frames.value_or(0);
+        done_ = 0;
+    }
+    bool begin(const PcmFormat& format) override { return sink_.begin(format); }
+    bool write(const std::uint8_t* data, std::size_t frames) override {
+        if (!sink_.write(data, frames))
+            return false;
+        done_ += frames;
+        if (frames_ > 0 && done_ < frames_) {
+            progress_.setPhasePosition(from_ + (to_ - from_) * done_ / frames_);
+            return !progress_.cancelled(); // a refusal the writer tells from a full disk
+        }
+        return true;
+    }
+    std::uint64_t frames() const override { return sink_.frames(); }
+
+private:
+    PcmSink& sink_;
+    Progress& progress_;
+    std::uint64_t from_ = 0, to_ = 0, frames_ = 0, done_ = 0;
+};
+
+// Decoded samples of a decoding of ours (or the library's, for G.711, Speex and AAC).
+WriteProblem decodePackets(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
+                           Progress& progress) {
+    bool noDecoder = false;
+    const auto decoding = makePacketDecoding(spec, noDecoder);
+    if (!decoding) {
+        if (spec.origin.format != SoundFormat::Aac)
+            return WriteProblem::NoDecoder;
+        // An AAC decoder can be missing from a library that works.
+        return startAudioLibrary() == AudioLibraryStart::Ready ? WriteProblem::NotConvertible : WriteProblem::LibraryUnavailable;
+    }
+    ProgressingSink progressing(sink, progress);
+    PcmOutput out(progressing);
+    if (const auto format = decoding->format(); format && !out.begin(*format))
+        return WriteProblem::StorageFailed;
+    const auto decoded = [&progress](DecodeStatus status) {
+        if (status == DecodeStatus::SinkFailed)
+            return progress.cancelled() ? WriteProblem::Cancelled : WriteProblem::StorageFailed;
+        return status == DecodeStatus::Ok ? WriteProblem::None : WriteProblem::DecodingFailed;
+    };
+    SoundPacket packet;
+    for (std::uint64_t from = packets.position(); packets.next(packet); from = packet.progress) {
+        progressing.expect(from, packet.progress, decoding->framesOf(packet));
+        if (timing) {
+            const SoundTiming::Silence owed = timing->silenceBefore(packet, std::nullopt);
+            if (owed.at) {
+                out.silenceAt(*owed.at, owed.samples, owed.rate);
+            } else if (owed.samples > 0 && !out.silence(owed.samples)) {
+                return WriteProblem::StorageFailed;
+            }
+            timing->silenceWritten(owed.samples);
+        }
+        if (const WriteProblem problem = decoded(decoding->decode(packet, out)); problem != WriteProblem::None)
+            return problem;
+        if (const WriteProblem problem = reportAndCheck(progress, packet.progress); problem != WriteProblem::None)
+            return problem;
+    }
+    if (packets.failed())
+        return WriteProblem::SourceUnreadable;
+    if (const WriteProblem problem = decoded(decoding->finish(out)); problem != WriteProblem::None)
+        return problem;
+    return out.begun() ? WriteProblem::None : WriteProblem::NotConvertible; // AAC that gave no frame
+}
+
+// Stored MP3 decoded as the stream of bytes it is copied as, silent frames for its timing included.
+WriteProblem decodeMp3(PacketReader& packets, SoundTiming* timing, PcmSink& sink, Progress& progress) {
+    Mp3Composer composer(packets, timing);
+    Mp3ComposerInput input(composer);
+    bool started = false, readFailed = false;
+    const auto decoder = createStreamDecoder(input, started, readFailed);
+    if (!decoder) {
+        if (!started)
+            return WriteProblem::LibraryUnavailable;
+        return composer.failed() ? WriteProblem::SourceUnreadable : WriteProblem::NotConvertible;
+    }
+    const PcmFormat format{static_cast<std::uint32_t>(decoder->sampleRate()), 16, static_cast<std::uint16_t>(decoder->channels())};
+    if (!sink.begin(format))
+        return WriteProblem::StorageFailed;
+    std::vector<std::int16_t> samples;
+    for (;;) {
+        samples.clear();
+        if (!decoder->decode(samples))
+            break;
+        if (!sink.write(reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size() / format.channels))
+            return WriteProblem::StorageFailed;
+        if (const WriteProblem problem = reportAndCheck(progress, input.progress()); problem != WriteProblem::None)
+            return problem;
+    }
+    if (composer.failed())
+        return WriteProblem::SourceUnreadable;
+    if (decoder->failed())
+        return WriteProblem::CutShort;
+    return sink.frames() > 0 ? WriteProblem::None : WriteProblem::NoSamples;
+}
+
+// A new file claimed for the sound, and what became of it.
+struct Claimed {
+    std::string path;
+    platform::File file;
+    WriteProblem problem = WriteProblem::None;
+    int systemError = 0;
+};
+
+Claimed claim(const SoundTarget& target, std::string_view extension) {
+    Claimed claimed;
+    if (claimNewFile([&] { return target.nextName(extension); }, claimed.path, claimed.file))
+        return claimed;
+    claimed.systemError = claimed.file.error();
+    claimed.problem = platform::isStorageError(claimed.systemError) ? WriteProblem::StorageFailed : WriteProblem::CannotCreateFile;
+    return claimed;
+}
+
+WrittenSound failed(WriteProblem problem, int systemError = 0) { return {problem, systemError, {}}; }
+
+WrittenSound copyMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out, Progress& progress) {
+    Mp3Composer composer(packets, timing);
+    for (std::span<const std::uint8_t> bytes; !(bytes = composer.next()).empty();) {
+        if (!out.file.write(bytes.data(), bytes.size()))
+            return failed(WriteProblem::StorageFailed, out.file.error());
+        if (const WriteProblem problem = reportAndCheck(progress, composer.progress()); problem != WriteProblem::None)
+            return failed(problem);
+    }
+    if (composer.failed())
+        return failed(WriteProblem::SourceUnreadable, EIO);
+    if (!out.file.close())
+        return failed(WriteProblem::StorageFailed, out.file.error());
+    WrittenSound written;
+    SoundElement& element = written.element;
+    element = spec.declared;
+    element.isMp3 = 1;
+    element.bitsPerSample = 16; // MP3 decodes to 16-bit samples, whatever the container says
+    const Mp3FrameCounter& frames = composer.frames();
+    // The frames tell the rate, the channels and the length better than the container.
+    if (!spec.mp3FramesKnown) {
+        if (const auto& first = frames.firstFrame()) {
+            element.sampleRate = first->sampleRate;
+            element.channels = first->channels;
+        }
+    }
+    if (frames.frames() > 0)
+        element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.samples(), UINT32_MAX));
+    return written;
+}
+
+std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
+
+WrittenSound decodeToWav(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out,
+                         Progress& progress) {
+    WavSink sink(out.file);
+    const WriteProblem problem = decodeSound(spec, packets, timing, sink, progress);
+    if (problem == WriteProblem::StorageFailed)
+        return failed(problem, out.file.error());
+    if (problem != WriteProblem::None)
+        return failed(problem);
+    const DecodedLayout& layout = spec.layout;
+    if (!sink.finish({layout.sampleRate, layout.bitsPerSample, layout.channels}))
+        return failed(WriteProblem::StorageFailed, out.file.error());
+    WrittenSound written;
+    SoundElement& element = written.element;
+    element.channels = static_cast<std::int16_t>(sink.format().channels);
+    element.bitsPerSample = sink.format().bitsPerSample;
+    element.sampleRate = sink.format().sampleRate;
+    element.sampleCount = clampedCount(sink.frames());
+    element.isMp3 = 0;
+    return written;
+}
+
+WrittenSound encodeMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out,
+                       Progress& progress) {
+    Mp3Encoding sink(out.file);
+    WriteProblem problem = decodeSound(spec, packets, timing, sink, progress);
+    if (problem == WriteProblem::StorageFailed && !sink.writeFailed()) // the encoder, not the disk
+        problem = sink.libraryMissing() ? WriteProblem::LibraryUnavailable : WriteProblem::NotConvertible;
+    if (problem == WriteProblem::None && sink.frames() == 0)
+        problem = WriteProblem::NoSamples;
+    if (problem != WriteProblem::None)
+        return failed(problem, problem == WriteProblem::StorageFailed ? out.file.error() : 0);
+    if (!sink.finish())
+        return failed(WriteProblem::StorageFailed, out.file.error() != 0 ? out.file.error() : EIO);
+    WrittenSound written;
+    SoundElement& element = written.element;
+    element.channels = static_cast<std::int16_t>(sink.channels());
+    element.bitsPerSample = 16;
+    element.sampleRate = sink.sampleRate();
+    element.sampleCount = clampedCount(sink.encodedSamples());
+    element.isMp3 = 1;
+    return written;
+}
+
+WrittenSound writeAs(Form form, const SoundSpec& spec, PacketReader& packets, SoundTiming* timing,
+                     const SoundTarget& target, Progress& progress) {
+    Claimed out = claim(target, extensionOf(form));
+    if (out.problem != WriteProblem::None)
+        return failed(out.problem, out.systemError);
+    WrittenSound written = form == Form::CopyMp3     ? copyMp3(spec, packets, timing, out, progress)
+                           : form == Form::DecodeWav ? decodeToWav(spec, packets, timing, out, progress)
+                                                     : encodeMp3(spec, packets, timing, out, progress);
+    if (written.problem != WriteProblem::None) {
+        if (out.file.isOpen())
+            out.file.close();
+        platform::removeFile(out.path);
+        return written;
+    }
+    written.element.path = out.path;
+    written.element.written = 1;
+    return written;
+}
+
+} // namespace
+
+WriteProblem decodeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
+                         Progress& progress) {
+    return storedAsMp3(spec) ? decodeMp3(packets, timing, sink, progress)
+                             : decodePackets(spec, packets, timing, sink, progress);
+}
+
+WrittenSound writeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
+                        Progress& progress) {
+    const Form form = formFor(spec, target.toMp3);
+    WrittenSound written = writeAs(form, spec, packets, timing, target, progress);
+    if (!target.keepStoredForm || !convertible(written.problem) || storedForm(spec) == form)
+        return written;
+    // Kept as it is stored: read once more from the start.
+    if (!packets.rewind())
+        return written;
+    if (timing)
+        timing->restart();
+    return writeAs(storedForm(spec), spec, packets, timing, target, progress);
+}
+
+} // namespace tovarel

@@ -1,0 +1,86 @@
+// What a job on a source gives, whatever the source: converting its sounds, listing them, or
+// rendering its soundtrack. The command line and the desktop program read this one record.
+#pragma once
+
+#include "core/failure.h"
+#include "core/skipped_sound.h"
+#include "core/sound_element.h"
+#include "core/sound_origin.h"
+#include "core/soundtrack_schedule.h"
+#include "core/source_kind.h"
+#include "core/swf_movie_info.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovarel {
+
+// A sound the job produced (or, listing, found): its file (or what the source declares of it) and
+// where it came from.
+struct ProducedSound {
+    SoundElement element;
+    SoundOrigin origin;
+
+    bool operator==(const ProducedSound&) const = default;
+};
+
+// A stretch of the source that could not be read as what it should hold and was passed over.
+struct DamagedStretch {
+    std::uint64_t offset = 0; // where it starts, from the start of the file
+    std::uint64_t length = 0; // its bytes
+
+    bool operator==(const DamagedStretch&) const = default;
+};
+
+// What the source's header says.
+struct SourceFacts {
+    SourceKind kind = SourceKind::Swf;
+    std::uint16_t version = 0;
+    // SWF movies: the movie header, how the body is stored and the 8.8 frame rate.
+    SwfMovieInfo movie;
+    SwfCompression compression = SwfCompression::None;
+    std::uint16_t frameRateFixed = 0;
+};
+
+// A soundtrack that was written.
+struct SoundtrackFacts {
+    std::string path;
+    std::uint64_t sampleCount = 0; // frames at 44.1 kHz
+    std::vector<SoundCue> cues;    // every sound instance placed, by start
+    bool truncated = false;        // the movie placed more than a soundtrack holds: the first ones are in it
+    // The event sounds the movie holds that no frame starts (scripts or buttons may start them).
+    std::vector<std::uint16_t> unplayed;
+    std::uint32_t frameCount = 0; // the main timeline's frames, for a ruler
+};
+
+struct JobResult {
+    SourceFacts facts;
+    Failure failure; // kind None when the job succeeded
+    // In the order the source completes them (an SWF stream when its timeline ends it).
+    std::vector<ProducedSound> sounds;
+    std::vector<SkippedSound> skipped;
+    std::vector<DamagedStretch> damaged;
+    std::map<std::uint16_t, std::string> names; // the export and class names of the movie's characters
+    std::optional<SoundtrackFacts> soundtrack;
+
+    bool succeeded() const { return !failure; }
+    bool cancelled() const { return failure.kind == FailureKind::Cancelled; }
+    // The produced sounds' elements, in order.
+    std::vector<SoundElement> elements() const;
+};
+
+// How a conversion writes a source's sounds.
+struct ConversionRequest {
+    bool toMp3 = true;
+    bool keepTiming = false;  // stream sounds and tracks keep their gaps as silence
+    bool exportNames = false; // event sounds a movie exports are named after it
+    // The outputs' base path (folder and name, without number and extension), decided once for
+    // the source; none when no folder could take them (`placeFailure` says why).
+    std::optional<std::string> outputBase;
+    Failure placeFailure;
+};
+
+} // namespace tovarel
