@@ -114,6 +114,8 @@ WriteProblem decodePackets(const SoundSpec& spec, PacketReader& packets, SoundTi
         if (const WriteProblem problem = reportAndCheck(progress, packet.progress); problem != WriteProblem::None)
             return problem;
     }
+    if (progress.cancelled())
+        return WriteProblem::Cancelled;
     if (packets.failed())
         return WriteProblem::SourceUnreadable;
     if (const WriteProblem problem = decoded(decoding->finish(out)); problem != WriteProblem::None)
@@ -130,6 +132,8 @@ WriteProblem decodeMp3(PacketReader& packets, SoundTiming* timing, PcmSink& sink
     if (!decoder) {
         if (!started)
             return WriteProblem::LibraryUnavailable;
+        if (progress.cancelled())
+            return WriteProblem::Cancelled;
         return composer.failed() ? WriteProblem::SourceUnreadable : WriteProblem::NotConvertible;
     }
     const PcmFormat format{static_cast<std::uint32_t>(decoder->sampleRate()), 16, static_cast<std::uint16_t>(decoder->channels())};
@@ -145,6 +149,8 @@ WriteProblem decodeMp3(PacketReader& packets, SoundTiming* timing, PcmSink& sink
         if (const WriteProblem problem = reportAndCheck(progress, input.progress()); problem != WriteProblem::None)
             return problem;
     }
+    if (progress.cancelled())
+        return WriteProblem::Cancelled;
     if (composer.failed())
         return WriteProblem::SourceUnreadable;
     if (decoder->failed())
@@ -179,6 +185,8 @@ WrittenSound copyMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* 
         if (const WriteProblem problem = reportAndCheck(progress, composer.progress()); problem != WriteProblem::None)
             return failed(problem);
     }
+    if (progress.cancelled())
+        return failed(WriteProblem::Cancelled);
     if (composer.failed())
         return failed(WriteProblem::SourceUnreadable, EIO);
     if (!out.file.close())

@@ -10,6 +10,8 @@ inline constexpr std::size_t kFlvHeaderSize = 9;          // "FLV", version, fla
 inline constexpr std::size_t kFlvPreviousTagSizeField = 4;
 inline constexpr std::size_t kFlvTagHeaderSize = 11;      // type, data size (24), timestamp (32), stream id (24)
 inline constexpr std::uint8_t kFlvAudioTag = 8;
+inline constexpr std::uint8_t kFlvVideoTag = 9;
+inline constexpr std::uint8_t kFlvScriptTag = 18;
 
 // Output kinds: what the first audio tag's format makes of the track.
 enum class FlvOutputKind : std::uint32_t { None = 0, Mp3 = 1, Wav = 2, Aac = 3 };

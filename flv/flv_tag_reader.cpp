@@ -75,20 +75,87 @@ bool FlvTagReader::readWindow(std::uint64_t offset, std::size_t size) {
     return windowSize_ >= size || failWith(0);
 }
 
+std::optional<FlvTagReader::Header> FlvTagReader::headerAt(std::uint64_t offset) {
+    if (offset >= fileSize_ || fileSize_ - offset < kFlvTagHeaderSize || !fill(offset, kFlvTagHeaderSize))
+        return std::nullopt;
+    const std::uint8_t* bytes = data_ + (offset - windowStart_);
+    Header header;
+    header.type = bytes[0];
+    header.size = BitReader(bytes + 1, 3).readBits(24);
+    header.milliseconds = BitReader(bytes + 4, 3).readBits(24) | (std::uint32_t{bytes[7]} << 24);
+    header.streamIdZero = bytes[8] == 0 && bytes[9] == 0 && bytes[10] == 0;
+    // The low five bits are the type; the bits above them are reserved or mark filtered tags.
+    const std::uint8_t type = bytes[0] & 0x1F;
+    header.knownType = type == kFlvAudioTag || type == kFlvVideoTag || type == kFlvScriptTag;
+    return header;
+}
+
+bool FlvTagReader::agreesAt(std::uint64_t offset, const Header& header) {
+    const std::uint64_t field = offset + kFlvTagHeaderSize + header.size;
+    if (field > fileSize_ || fileSize_ - field < kFlvPreviousTagSizeField || !fill(field, kFlvPreviousTagSizeField))
+        return false;
+    return BitReader(data_ + (field - windowStart_), 4).readBits(32) == header.size + kFlvTagHeaderSize;
+}
+
+bool FlvTagReader::takenAt(std::uint64_t offset, const Header& header) {
+    const std::uint64_t end = offset + kFlvTagHeaderSize + header.size; // after the body
+    if (end > fileSize_)
+        return false;
+    if (agreesAt(offset, header))
+        return true;
+    if (!header.knownType || !header.streamIdZero)
+        return false;
+    // Its size field may still be right: the next tag tells, or the end of the file.
+    const std::uint64_t next = end + kFlvPreviousTagSizeField;
+    if (next >= fileSize_ || fileSize_ - next < kFlvTagHeaderSize)
+        return true;
+    const auto following = headerAt(next);
+    return following && following->knownType && following->streamIdZero &&
+           following->size <= fileSize_ - next - kFlvTagHeaderSize;
+}
+
+std::optional<std::uint64_t> FlvTagReader::resync(std::uint64_t from) {
+    for (std::uint64_t at = from; !failed() && at < fileSize_ && fileSize_ - at >= kFlvTagHeaderSize; ++at) {
+        const auto header = headerAt(at);
+        if (!header)
+            return std::nullopt;
+        if (!header->knownType || !header->streamIdZero || !agreesAt(at, *header))
+            continue;
+        const std::uint64_t next = at + kFlvTagHeaderSize + header->size + kFlvPreviousTagSizeField;
+        if (next == fileSize_)
+            return at; // the last tag of the file
+        const auto following = headerAt(next);
+        if (following && following->knownType && following->streamIdZero && agreesAt(next, *following))
+            return at;
+    }
+    return std::nullopt;
+}
+
 bool FlvTagReader::next(FlvTag& tag) {
-    if (failed() || position_ >= fileSize_ || fileSize_ - position_ < kFlvTagHeaderSize)
-        return false;
-    if (!fill(position_, kFlvTagHeaderSize))
-        return false;
-    const std::uint8_t* header = data_ + (position_ - windowStart_);
-    const std::uint64_t body = position_ + kFlvTagHeaderSize;
-    const std::uint32_t size = BitReader(header + 1, 3).readBits(24);
-    if (body + size > fileSize_)
-        return false; // a truncated last tag is dropped
-    const std::uint32_t milliseconds = BitReader(header + 4, 3).readBits(24) | (std::uint32_t{header[7]} << 24);
-    tag = FlvTag{header[0], body, size, milliseconds};
-    position_ = body + size + kFlvPreviousTagSizeField;
-    return true;
+    while (!failed() && position_ < fileSize_ && fileSize_ - position_ >= kFlvTagHeaderSize) {
+        const auto header = headerAt(position_);
+        if (!header)
+            return false;
+        if (takenAt(position_, *header)) {
+            const std::uint64_t body = position_ + kFlvTagHeaderSize;
+            tag = FlvTag{header->type, body, header->size, header->milliseconds};
+            position_ = body + header->size + kFlvPreviousTagSizeField;
+            return true;
+        }
+        const std::uint64_t damaged = position_;
+        const auto found = resync(position_ + 1);
+        if (!found) {
+            // A tag cut short by the end of the file is a truncated download's last tag, not damage.
+            const bool truncated = header->knownType && header->streamIdZero;
+            if (!truncated && !failed())
+                damaged_.push_back({damaged, fileSize_ - damaged});
+            position_ = fileSize_;
+            return false;
+        }
+        damaged_.push_back({damaged, *found - damaged});
+        position_ = *found;
+    }
+    return false;
 }
 
 std::span<const std::uint8_t> FlvTagReader::body(const FlvTag& tag) {

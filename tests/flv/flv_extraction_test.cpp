@@ -276,17 +276,26 @@ TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
     for (int i = 0; i < 20; ++i)
         flv.audio(soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), pcm);
     const std::string path = write(flv);
-    for (const long cancelAt : {1L, 5L, 30L}) {
+    // Cancelled at the first report, early, and just before the last.
+    RecordingProgress counting;
+    {
+        FlvExtractor whole;
+        ASSERT_TRUE(whole.extract(path, true, counting));
+        ASSERT_TRUE(platform::removeFile(whole.outputPath()));
+    }
+    const auto reports = static_cast<long>(counting.positions.size());
+    ASSERT_GT(reports, 5);
+    for (const long cancelAt : {1L, 5L, reports - 1}) {
         RecordingProgress cancelling(cancelAt);
         FlvExtractor clip;
         EXPECT_FALSE(clip.extract(path, true, cancelling)) << cancelAt;
         EXPECT_EQ(clip.failureText(), "cancelled");
         EXPECT_EQ(outputs(), std::vector<std::string>{}) << cancelAt;
     }
-    // The WAV track takes 441044 bytes; on the way to MP3, 450000 bytes run out in the conversion.
+    // The WAV track takes 441044 bytes, the MP3 about a tenth of that: the disk fills anywhere.
     for (const bool toMp3 : {true, false}) {
-        for (const std::uint64_t room : {0ull, 100ull, 50'000ull, 300'000ull, 441'000ull, 450'000ull}) {
-            if (!toMp3 && room > 441'044)
+        for (const std::uint64_t room : {0ull, 100ull, 5'000ull, 30'000ull, 300'000ull, 441'000ull}) {
+            if (toMp3 && room > 30'000)
                 continue;
             FlvExtractor clip;
             platform::failWritesAfter(room);
@@ -331,7 +340,7 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
         SCOPED_TRACE(file.filename().string());
         FlvExtractor listing;
         NullProgress quiet;
-        ASSERT_TRUE(listing.catalogue(file.string(), quiet) || listing.fileSize() < 9);
+        ASSERT_TRUE(listing.catalogue(file.string(), quiet) || std::filesystem::file_size(file) < 9);
         const std::uint8_t code = codeOf(listing.format());
         const bool handled = listing.hasAudio() && code != 9 && code != 12 && code != 13 && code != 15; // reserved, device-specific
         for (const bool toMp3 : {true, false}) {

@@ -1,0 +1,201 @@
+// The jobs on an FLV clip.
+#include "flv/flv_conversion.h"
+
+#include "audio/audio_library.h"
+#include "audio/sound_writer.h"
+#include "core/adts_frame.h"
+#include "core/numbered_output_names.h"
+#include "flv/flv_track.h"
+#include "platform/file_system.h"
+
+#include <cerrno>
+
+namespace tovarel {
+namespace {
+
+constexpr std::string_view kLoadingFlv = "Loading FLV...";
+constexpr std::string_view kDecodingFlv = "Decoding FLV...";
+
+// The formats whose track becomes a file: every one but the reserved and device-specific codes.
+bool convertible(SoundFormat format) {
+    switch (format) {
+    case SoundFormat::PcmNative:
+    case SoundFormat::Adpcm:
+    case SoundFormat::Mp3:
+    case SoundFormat::PcmLittleEndian:
+    case SoundFormat::Nellymoser16k:
+    case SoundFormat::Nellymoser8k:
+    case SoundFormat::Nellymoser:
+    case SoundFormat::G711ALaw:
+    case SoundFormat::G711MuLaw:
+    case SoundFormat::Aac:
+    case SoundFormat::Speex:
+    case SoundFormat::Mp38k: return true;
+    default: return false;
+    }
+}
+
+SkippedSound skippedTrack(SoundFormat format, SkipReason reason, int systemError = 0) {
+    return SkippedSound{SoundRole::Track, 0, 0, format, reason, systemError};
+}
+
+// A track that gives no file: named in skipped, and the clip fails with `failure`.
+JobResult skip(JobResult result, SoundFormat format, SkipReason reason, Failure failure, int systemError = 0) {
+    result.skipped.push_back(skippedTrack(format, reason, systemError));
+    result.failure = std::move(failure);
+    return result;
+}
+
+} // namespace
+
+JobResult convertFlv(const std::string& path, const ConversionRequest& request, Progress& progress) {
+    JobResult result;
+    result.facts.kind = SourceKind::Flv;
+    progress.resetPhase();
+    progress.setStatus(kLoadingFlv);
+    FlvClip clip;
+    if (!clip.open(path, true)) {
+        result.failure = clip.failure();
+        return result;
+    }
+    result.facts.version = clip.version();
+    if (!request.outputBase) {
+        result.failure = request.placeFailure;
+        return result;
+    }
+    progress.beginPhase(clip.fileSize(), kDecodingFlv);
+    progress.setPhasePosition(std::min(clip.firstTag(), clip.fileSize()));
+
+    // The first audio tag's format decides how the track is read.
+    FlvTrackReader track(clip, progress);
+    SoundPacket first;
+    const bool found = track.next(first);
+    result.damaged = track.damaged();
+    if (progress.cancelled()) {
+        result.failure = failureOf(FailureKind::Cancelled, "cancelled");
+        return result;
+    }
+    if (!found) {
+        result.failure = track.failed() ? track.readFailure() : failureOf(FailureKind::NoSound, "the file has no audio");
+        return result;
+    }
+    track.unread();
+    const SoundSpec spec = flvTrackSpec(track.formatByte());
+    const SoundFormat format = spec.origin.format;
+    if (!convertible(format))
+        return skip(std::move(result), format, SkipReason::UnsupportedFormat,
+                    failureOf(FailureKind::UnsupportedSound, "the audio is in a format that cannot be converted (" +
+                                                                 std::string(soundFormatName(format)) + ")"));
+
+    // Written as it is stored (MP3 copied, the rest decoded to WAV), or brought to the target.
+    const bool mp3 = format == SoundFormat::Mp3 || format == SoundFormat::Mp38k;
+    const bool asStored = mp3 ? request.toMp3 : !request.toMp3 && format != SoundFormat::Aac;
+    if (!asStored)
+        progress.beginPhase(clip.fileSize(), convertingCaption(request.toMp3));
+    const std::string& base = *request.outputBase;
+    const SoundTarget target{request.toMp3, [&base](std::string_view extension) { return firstFreeNumberedName(base, extension); },
+                             false};
+    std::unique_ptr<FlvTrackTiming> timing;
+    if (request.keepTiming)
+        timing = std::make_unique<FlvTrackTiming>(spec);
+    const WrittenSound written = writeSound(spec, track, timing.get(), target, progress);
+    result.damaged = track.damaged();
+
+    switch (written.problem) {
+    case WriteProblem::None: break;
+    case WriteProblem::Cancelled: result.failure = failureOf(FailureKind::Cancelled, "cancelled"); return result;
+    case WriteProblem::StorageFailed:
+        result.failure = failureOf(FailureKind::WriteFailed, "cannot write the sound", written.systemError != 0 ? written.systemError : EIO);
+        return result;
+    case WriteProblem::SourceUnreadable: result.failure = track.readFailure(); return result;
+    case WriteProblem::LibraryUnavailable:
+        result.failure = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
+        return result;
+    case WriteProblem::CannotCreateFile:
+        return skip(std::move(result), format, SkipReason::CannotCreateFile,
+                    failureOf(FailureKind::CannotCreateOutput, "cannot create the output file", written.systemError),
+                    written.systemError);
+    case WriteProblem::NoDecoder:
+        return skip(std::move(result), format, SkipReason::NoDecoder,
+                    failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText)));
+    case WriteProblem::DecodingFailed:
+        return skip(std::move(result), format, SkipReason::DecodingFailed,
+                    failureOf(FailureKind::DecodingFailed, "the audio could not be decoded"));
+    case WriteProblem::CutShort:
+        return skip(std::move(result), format, SkipReason::DecodingFailed,
+                    failureOf(FailureKind::DecodingFailed, "the audio could not be converted: it could not be read to its end"));
+    case WriteProblem::NotConvertible:
+        return skip(std::move(result), format, SkipReason::DecodingFailed,
+                    failureOf(FailureKind::DecodingFailed, "the audio could not be converted"));
+    case WriteProblem::NoSamples: break;
+    }
+    if (written.problem == WriteProblem::NoSamples || written.element.sampleCount == 0) {
+        // Tags too short for one whole sample: nothing to hear, and nothing left of it.
+        if (written.element.written)
+            platform::removeFile(written.element.path);
+        result.skipped.push_back(skippedTrack(format, SkipReason::ShorterThanOneSample));
+        result.failure = failureOf(FailureKind::NoSound, "no sound could be converted: " + skippedSummary(result.skipped));
+        return result;
+    }
+    SoundOrigin origin = spec.origin;
+    origin.blocks = track.audioTags();
+    result.sounds.push_back({written.element, origin});
+    return result;
+}
+
+JobResult listFlv(const std::string& path, Progress& progress) {
+    JobResult result;
+    result.facts.kind = SourceKind::Flv;
+    FlvClip clip;
+    if (!clip.open(path, true)) {
+        result.failure = clip.failure();
+        return result;
+    }
+    result.facts.version = clip.version();
+    FlvTrackReader track(clip, progress);
+    SoundPacket packet;
+    std::optional<SoundSpec> spec;
+    Mp3FrameCounter mp3;
+    std::optional<AacConfig> aac;
+    while (track.next(packet)) {
+        if (!spec)
+            spec = flvTrackSpec(track.formatByte());
+        // Every tag is read by the first one's format.
+        const SoundFormat format = spec->origin.format;
+        if (format == SoundFormat::Mp3 || format == SoundFormat::Mp38k)
+            mp3.feed(packet.data, packet.size);
+        if (format == SoundFormat::Aac && packet.size >= 3 && packet.data[0] == kAacSequenceHeader)
+            aac = AacConfig::fromSequenceHeader(static_cast<std::uint16_t>((packet.data[1] << 8) | packet.data[2]));
+    }
+    result.damaged = track.damaged();
+    if (track.failed()) {
+        result.failure = track.readFailure();
+        return result;
+    }
+    if (progress.cancelled()) {
+        result.failure = failureOf(FailureKind::Cancelled, "cancelled");
+        return result;
+    }
+    if (!spec)
+        return result; // no audio
+    SoundElement track1 = spec->declared;
+    if (const auto& first = mp3.firstFrame()) { // MP3: its frames tell rate, channels and length
+        track1.sampleRate = first->sampleRate;
+        track1.channels = first->channels;
+        track1.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(mp3.samples(), UINT32_MAX));
+    }
+    if (aac) { // AAC tags always claim 44 kHz stereo; the sequence header tells the truth
+        if (aac->rateIndex < kAdtsSampleRates.size())
+            track1.sampleRate = static_cast<std::uint32_t>(kAdtsSampleRates[aac->rateIndex]);
+        if (aac->channelConfig >= 1 && aac->channelConfig <= 7)
+            track1.channels = static_cast<std::int16_t>(aac->channelConfig == 7 ? 8 : aac->channelConfig);
+    }
+    SoundOrigin origin = spec->origin;
+    origin.blocks = track.audioTags();
+    result.sounds.push_back({track1, origin});
+    if (!convertible(origin.format))
+        result.skipped.push_back(skippedTrack(origin.format, SkipReason::UnsupportedFormat));
+    return result;
+}
+
+} // namespace tovarel
