@@ -7,10 +7,9 @@
 #include "app/main_window.h"
 #include "tools/wait_cursor.h"
 #include "app/settings.h"
-#include "flv/flv_extractor.h"
+#include "engine/source_jobs.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "swf/swf_extractor.h"
 #include "tools/shell.h"
 #include "ui/qt_text.h"
 #include "ui/sortable_list_view.h"
@@ -75,11 +74,10 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     // Rows move with sorting and removal; each file learns where it stands now.
     for (int row = 0; row < sourceList_->rowCount(); ++row)
         sourceList_->record<SourceFile>(row)->row = row;
-    SwfExtractor swf;
-    FlvExtractor flv;
-    swf.setKeepTiming(settings_.keepTiming());
-    swf.setExportNames(settings_.exportNames());
-    flv.setKeepTiming(settings_.keepTiming());
+    ConversionRequest request;
+    request.toMp3 = toMp3;
+    request.keepTiming = settings_.keepTiming();
+    request.exportNames = settings_.exportNames();
     const int selectedRow = sourceList_->selectedRow();
     const int count = static_cast<int>(files.size());
 
@@ -101,21 +99,15 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         emit batchFileStarted(i + 1);
 
         forgetEarlierOutputs(file);
-        bool converted = false;
-        std::string failure;
-        std::vector<SkippedSound> skipped;
-        if (file.kind == SourceKind::Swf) {
-            converted = swf.extract(file.path, toMp3, window);
-            if (converted)
-                file.sounds = swf.elements();
-            failure = swf.failureText();
-            skipped = swf.skipped();
-        } else {
-            converted = flv.extract(file.path, toMp3, window);
-            if (converted)
-                file.sounds.push_back(flv.element());
-            failure = flv.failureText();
-        }
+        const OutputPlace place = decideOutputPlace(file.kind, OutputJob::Convert, placeOfFile(file.path));
+        request.outputBase = place.base;
+        request.placeFailure = place.failure;
+        const JobResult result = convertSource(file.path, file.kind, request, window);
+        const bool converted = result.succeeded();
+        if (converted)
+            file.sounds = result.elements();
+        const std::string& failure = result.failure.text;
+        const std::vector<SkippedSound>& skipped = result.skipped;
         if (converted) {
             noteWrittenFiles(file.sounds);
             const ConvertedStatus status = convertedStatus(file.sounds.size(), skipped);

@@ -7,31 +7,23 @@
 namespace tovarel {
 namespace {
 
-SourceRow sourceRowCells(int row, const std::string& path) {
+} // namespace
+
+SourceRow sourceRowCells(int row, const std::string& path, const SourceFacts& facts) {
     SourceRow cells;
     cells[SourceColumn::Number] = std::to_string(row + 1);
     cells[SourceColumn::File] = std::string(platform::fileNamePart(path));
     cells[SourceColumn::Path] = path;
-    return cells;
-}
-
-} // namespace
-
-SourceRow swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie) {
+    cells[SourceColumn::Version] = std::to_string(facts.version);
+    if (facts.kind != SourceKind::Swf)
+        return cells; // an FLV header says only its version
+    const SwfMovieInfo& movie = facts.movie;
     const auto rate = static_cast<std::uint32_t>(movie.frameRate);
     const auto frames = static_cast<std::uint32_t>(movie.frameCount);
-    SourceRow cells = sourceRowCells(row, path);
-    cells[SourceColumn::Version] = std::to_string(movie.version);
     cells[SourceColumn::Dimension] = std::to_string(movie.width) + " x " + std::to_string(movie.height);
     cells[SourceColumn::Length] = formatLength(frames, rate); // "--:--" for movies slower than a frame a second
     cells[SourceColumn::Rate] = std::to_string(movie.frameRate) + " Hz";
     cells[SourceColumn::Frames] = std::to_string(movie.frameCount);
-    return cells;
-}
-
-SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version) {
-    SourceRow cells = sourceRowCells(row, path);
-    cells[SourceColumn::Version] = std::to_string(version);
     return cells;
 }
 

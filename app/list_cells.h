@@ -2,6 +2,7 @@
 // produced sounds.
 #pragma once
 
+#include "core/job_result.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
@@ -20,10 +21,9 @@ enum class OutputColumn : int { Number, File, Format, Length, Bits, Frequency, C
 using SourceRow = RowCells<SourceColumn>;
 using OutputRow = RowCells<OutputColumn>;
 
-// An SWF file's row: number, name, version, frame size, length, frame rate, frame count, path.
-SourceRow swfRowCells(int row, const std::string& path, const SwfMovieInfo& movie);
-// An FLV row shows only the number, name, version and path.
-SourceRow flvRowCells(int row, const std::string& path, std::uint8_t version);
+// A source file's row: number, name, version and path; an SWF movie's also its frame size,
+// length, frame rate and frame count, from its header.
+SourceRow sourceRowCells(int row, const std::string& path, const SourceFacts& facts);
 
 // The notes over a Status cell, which say why a conversion gave nothing.
 inline constexpr std::string_view kNoSoundsNote =

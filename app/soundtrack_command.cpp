@@ -4,9 +4,8 @@
 
 #include "app/convert_progress_window.h"
 #include "app/list_cells.h"
-#include "flv/flv_soundtrack.h"
+#include "engine/source_jobs.h"
 #include "platform/path.h"
-#include "swf/swf_soundtrack.h"
 #include "tools/dialogs.h"
 #include "tools/shell.h"
 #include "tools/soundtrack_window.h"
@@ -31,27 +30,19 @@ void MainWindow::saveSoundtrack(bool toMp3) {
     window.show();
     pumpMessages();
 
-    bool saved = false;
-    std::string path, failure;
-    SoundtrackPicture picture;
-    QString note;
-    if (file.kind == SourceKind::Swf) {
-        SwfSoundtrack movie;
-        saved = movie.render(file.path, toMp3, window);
-        path = movie.outputPath();
-        failure = movie.failure().text;
-        picture = soundtrackPicture(movie.cues(), movie.sampleCount(), movie.frameRateFixed(), movie.frameCount());
-        note = unplayedSoundsNote(movie.unplayed().size());
-    } else {
-        FlvSoundtrack clip;
-        saved = clip.render(file.path, toMp3, window);
-        path = clip.outputPath();
-        failure = clip.failure().text;
-        SoundCue track; // the whole track, from the start
-        track.stream = true;
-        track.end = track.segment = clip.sampleCount();
-        picture = soundtrackPicture({track}, clip.sampleCount(), 0, 0);
-    }
+    ConversionRequest request;
+    request.toMp3 = toMp3;
+    const OutputPlace place = decideOutputPlace(file.kind, OutputJob::Soundtrack, placeOfFile(file.path));
+    request.outputBase = place.base;
+    request.placeFailure = place.failure;
+    const JobResult result = renderSoundtrack(file.path, file.kind, request, window);
+    const bool saved = result.succeeded();
+    const SoundtrackFacts soundtrack = result.soundtrack.value_or(SoundtrackFacts{});
+    const std::string& path = soundtrack.path;
+    const std::string& failure = result.failure.text;
+    const SoundtrackPicture picture =
+        soundtrackPicture(soundtrack.cues, soundtrack.sampleCount, result.facts.frameRateFixed, soundtrack.frameCount);
+    const QString note = unplayedSoundsNote(soundtrack.unplayed.size());
     const bool cancelled = window.cancelled();
     progressWindow_ = nullptr;
     window.finish();

@@ -8,10 +8,9 @@
 #include "app/settings.h"
 #include "tools/wait_cursor.h"
 #include "core/folder_search.h"
-#include "flv/flv_extractor.h"
+#include "engine/source_jobs.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "swf/swf_extractor.h"
 #include "tools/shell.h"
 #include "ui/sortable_list_view.h"
 
@@ -46,25 +45,15 @@ bool MainWindow::addFile(const std::string& path) {
     const std::string canonical = platform::canonicalPath(path).value_or(path);
     if (std::find(canonicalPaths_.begin(), canonicalPaths_.end(), canonical) != canonicalPaths_.end())
         return true;
+    const std::optional<SourceKind> kind = sourceKindOfName(path);
+    Failure failure;
+    const std::optional<SourceFacts> facts = kind ? probeSource(path, *kind, failure) : std::nullopt;
+    if (!facts)
+        return false;
     auto file = std::make_unique<SourceFile>();
     file->path = path;
-    SourceRow cells;
-    if (platform::hasExtension(path, ".swf")) {
-        SwfMovieInfo movie;
-        if (!SwfExtractor().probe(path, movie))
-            return false;
-        file->kind = SourceKind::Swf;
-        cells = swfRowCells(sourceList_->rowCount(), path, movie);
-    } else if (platform::hasExtension(path, ".flv")) {
-        FlvExtractor clip;
-        if (!clip.load(path, true))
-            return false;
-        file->kind = SourceKind::Flv;
-        cells = flvRowCells(sourceList_->rowCount(), path, clip.version());
-    } else {
-        return false;
-    }
-    appendSourceRow(*file, cells);
+    file->kind = *kind;
+    appendSourceRow(*file, sourceRowCells(sourceList_->rowCount(), path, *facts));
     sourceFiles_.push_back(std::move(file));
     canonicalPaths_.push_back(canonical);
     return true;

@@ -1,7 +1,6 @@
-// Preparing sounds and mixing the soundtrack, a piece at a time.
+// Mixing the soundtrack, a piece at a time.
 #include "audio/soundtrack_mixer.h"
 
-#include "audio/audio_library.h"
 #include "platform/file.h"
 
 #include <algorithm>
@@ -13,66 +12,7 @@ namespace {
 
 constexpr std::size_t kPieceFrames = 32768; // mixed at a time
 
-bool writeAll(platform::File& file, const std::vector<std::int16_t>& samples) {
-    return samples.empty() || file.write(samples.data(), samples.size() * sizeof(std::int16_t));
-}
-
 } // namespace
-
-PrepareOutcome prepareSound(const std::string& source, std::uint64_t skipFrames, const std::string& target,
-                            PreparedSound& prepared, int& systemError) {
-    const auto decoder = createAudioSource();
-    if (!decoder)
-        return PrepareOutcome::LibraryUnavailable;
-    if (decoder->open(source, 0) != 1)
-        return PrepareOutcome::SourceUnreadable;
-    const int channels = decoder->getOutputChannels();
-    const auto converter = createRateConverter(decoder->getSampleRate(), channels, 16, kSoundtrackRate, 2);
-    if (!converter)
-        return PrepareOutcome::SourceUnreadable;
-    platform::File out = platform::File::createNew(target);
-    if (!out) {
-        systemError = out.error();
-        return PrepareOutcome::WriteFailed;
-    }
-    const bool eightBit = decoder->getBitsPerSample() == 8;
-    std::int16_t left[kAudioBlockFrames], right[kAudioBlockFrames];
-    std::vector<std::int16_t> interleaved, converted;
-    prepared = PreparedSound{target, 0};
-    for (int count; (count = decoder->read(left, right)) > 0;) {
-        interleaved.clear();
-        for (int i = 0; i < count; ++i) {
-            if (skipFrames > 0) {
-                --skipFrames;
-                continue;
-            }
-            for (int side = 0; side < channels; ++side) {
-                const void* block = side == 0 ? static_cast<const void*>(left) : static_cast<const void*>(right);
-                interleaved.push_back(eightBit ? static_cast<std::int16_t>((static_cast<const std::uint8_t*>(block)[i] - 128) * 256)
-                                               : static_cast<const std::int16_t*>(block)[i]);
-            }
-        }
-        converted.clear();
-        if (!converter->convert(interleaved.data(), interleaved.size() / static_cast<std::size_t>(channels), converted))
-            return PrepareOutcome::SourceUnreadable;
-        if (!writeAll(out, converted)) {
-            systemError = out.error();
-            return PrepareOutcome::WriteFailed;
-        }
-        prepared.frames += converted.size() / 2;
-    }
-    if (decoder->failed())
-        return PrepareOutcome::SourceUnreadable;
-    converted.clear();
-    if (!converter->convert(nullptr, 0, converted))
-        return PrepareOutcome::SourceUnreadable;
-    prepared.frames += converted.size() / 2;
-    if (!writeAll(out, converted) || !out.close()) {
-        systemError = out.error();
-        return PrepareOutcome::WriteFailed;
-    }
-    return PrepareOutcome::Done;
-}
 
 std::uint32_t envelopeLevel(const SoundStyle& style, std::uint64_t position, bool right) {
     const std::vector<SoundEnvelopePoint>& points = style.envelope;

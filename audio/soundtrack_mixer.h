@@ -18,14 +18,6 @@ struct PreparedSound {
     std::uint64_t frames = 0;
 };
 
-enum class PrepareOutcome { Done, LibraryUnavailable, SourceUnreadable, WriteFailed };
-
-// Decodes `source` (a WAV or MP3 file), leaves out its first `skipFrames` frames (at its own
-// rate), and writes the rest as 44.1 kHz stereo to the new file `target`. `systemError` receives
-// errno of a failed write.
-PrepareOutcome prepareSound(const std::string& source, std::uint64_t skipFrames, const std::string& target,
-                            PreparedSound& prepared, int& systemError);
-
 // The level of one side of a cue `position` samples (44.1 kHz) after its start, 0 to 32768: the
 // envelope's points joined by straight lines, the first point's level before it and the last's
 // after it; full without an envelope.

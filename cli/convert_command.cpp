@@ -12,14 +12,10 @@
 #include "cli/shards.h"
 #include "cli/source_search.h"
 #include "core/display_format.h"
-#include "core/output_folder.h"
-#include "flv/flv_extractor.h"
-#include "flv/flv_soundtrack.h"
+#include "core/soundtrack_schedule.h"
+#include "engine/source_jobs.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "platform/user_folders.h"
-#include "swf/swf_extractor.h"
-#include "swf/swf_soundtrack.h"
 
 #include <algorithm>
 #include <atomic>
@@ -40,18 +36,8 @@ enum class Status { Ok, Failed, Unreadable, Cancelled, NotStarted };
 
 struct Conversion {
     Status status = Status::NotStarted;
-    std::optional<SourceType> type;
-    Failure failure;
-    std::vector<SoundElement> sounds;
-    std::vector<SkippedSound> skipped; // sounds of the source no file was made of
-    std::vector<SwfSoundOrigin> origins;          // SWF: where each sound came from
-    std::map<std::uint16_t, std::string> names;   // SWF: export and class names by character id
-    // soundtrack: the file written, its length at 44.1 kHz, and what plays where
-    std::string soundtrack;
-    std::uint64_t soundtrackSamples = 0;
-    std::vector<SoundCue> cues;
-    std::vector<std::uint16_t> unplayed; // event sounds no frame starts
-    bool truncated = false;              // more placed than the soundtrack holds
+    std::optional<SourceKind> kind;
+    JobResult job;
 };
 
 // The folder of --out (none: beside the source), or with --keep-tree its folder that mirrors
@@ -63,132 +49,86 @@ std::string outputTreeFolder(const Options& options, std::string_view relative) 
     return folder.empty() ? options.outputFolder : options.outputFolder + "/" + std::string(folder);
 }
 
-// Where the outputs of an archive's member go: in a folder named after the archive that mirrors
-// the member's path, beside the archive or in --out. Beside an archive in a folder that cannot be
-// written, that folder is made in the documents, as outputs of files are.
-std::string memberOutputFolderOf(const Options& options, const Source& source) {
+// Where a source's outputs may go: beside it, in --out, or with --keep-tree in the folder of --out
+// that mirrors where it was found. An archive's member's go into a folder named after the
+// archive that mirrors the member's path, beside the archive or in --out; beside an archive in a
+// folder that cannot be written, that folder is made in the documents, as outputs of files are.
+PlaceOf placeOf(const Options& options, const Source& source) {
+    if (!source.member) {
+        PlaceOf place = placeOfFile(source.path);
+        place.outputFolder = outputTreeFolder(options, source.relative);
+        return place;
+    }
     const ArchiveMember& member = *source.member;
-    if (!options.outputFolder.empty())
-        return memberOutputFolder(outputTreeFolder(options, member.archiveRelative), member);
-    std::string folder(platform::folderPart(member.archive));
-    if (::access(folder.empty() ? "." : folder.c_str(), W_OK) != 0) {
-        if (const auto documents = platform::documentsFolder())
-            folder = platform::joinPath(*documents, kSwfOutputFolderName);
-    }
-    return memberOutputFolder(folder, member);
+    PlaceOf place;
+    place.name = platform::fileNamePart(member.path);
+    place.besideFolder = platform::folderPart(member.archive);
+    place.innerFolder = memberOutputFolder("", member);
+    place.outputFolder = outputTreeFolder(options, member.archiveRelative);
+    return place;
 }
 
-// Where a source's outputs go: beside it, in --out, or with --keep-tree in the folder of --out
-// that mirrors where it was found.
-std::string outputFolderOf(const Options& options, const Source& source) {
-    return source.member ? memberOutputFolderOf(options, source) : outputTreeFolder(options, source.relative);
+// The source's place decided once, before the jobs group the sources.
+OutputPlace decidePlace(const Options& options, const Source& source) {
+    const SourceCheck check = checkSource(source.path);
+    if (source.failure || !check.kind)
+        return {};
+    return decideOutputPlace(*check.kind, options.command == Command::Soundtrack ? OutputJob::Soundtrack : OutputJob::Convert,
+                             placeOf(options, source));
 }
 
-// The name a source's outputs are named after: its file's, or its member's.
-std::string outputNameOf(const Source& source) {
-    return source.member ? std::string(platform::fileNamePart(source.member->path)) : std::string();
-}
-
-// A movie's or clip's soundtrack.
-bool renderSoundtrack(const Options& options, const Source& source, const std::string& input, SourceType type,
-                      Progress& progress, Conversion& result) {
-    const auto render = [&](auto& renderer) {
-        renderer.setOutputFolder(outputFolderOf(options, source));
-        renderer.setOutputName(outputNameOf(source));
-        const bool rendered = renderer.render(input, options.toMp3, progress);
-        result.failure = renderer.failure();
-        result.soundtrack = renderer.outputPath();
-        result.soundtrackSamples = renderer.sampleCount();
-        return rendered;
-    };
-    if (type == SourceType::Swf) {
-        SwfSoundtrack movie;
-        const bool rendered = render(movie);
-        result.cues = movie.cues();
-        result.unplayed = movie.unplayed();
-        result.truncated = movie.truncated();
-        return rendered;
-    }
-    FlvSoundtrack clip;
-    if (!render(clip))
-        return false;
-    SoundCue track; // the whole track, from the start
-    track.stream = true;
-    track.end = clip.sampleCount();
-    result.cues.push_back(track);
-    return true;
-}
-
-Conversion convertSource(const Options& options, const Source& of, MemberReader& members, Progress& progress) {
+Conversion convertSource(const Options& options, const Source& of, const OutputPlace& place, MemberReader& members,
+                         Progress& progress) {
     Conversion result;
     const auto unreadable = [&](Failure failure) {
         result.status = Status::Unreadable;
-        result.failure = std::move(failure);
+        result.job.failure = std::move(failure);
         return result;
     };
     if (of.failure)
         return unreadable(*of.failure);
     const SourceCheck check = checkSource(of.path);
-    if (!check.type)
+    if (!check.kind)
         return unreadable(check.failure);
     // A member is read from its archive into memory (or a temporary file) and converted there.
     Failure failure;
     const std::optional<std::string> input = members.input(of, failure, progress);
     if (!input) {
         unreadable(std::move(failure));
-        if (result.failure.kind == FailureKind::Cancelled)
+        if (result.job.failure.kind == FailureKind::Cancelled)
             result.status = Status::Cancelled;
         return result;
     }
-    const std::string& source = *input;
-    result.type = check.type;
-    bool succeeded = false;
-    if (options.command == Command::Soundtrack) {
-        succeeded = renderSoundtrack(options, of, source, *check.type, progress, result);
-    } else if (*check.type == SourceType::Swf) {
-        SwfExtractor movie;
-        movie.setOutputFolder(outputFolderOf(options, of));
-        movie.setOutputName(outputNameOf(of));
-        movie.setKeepTiming(options.keepTiming);
-        movie.setExportNames(options.exportNames);
-        succeeded = movie.extract(source, options.toMp3, progress);
-        result.failure = movie.failure();
-        result.sounds = movie.elements();
-        result.skipped = movie.skipped();
-        result.origins = movie.origins();
-        result.names = movie.symbolNames();
-    } else {
-        FlvExtractor clip;
-        clip.setOutputFolder(outputFolderOf(options, of));
-        clip.setOutputName(outputNameOf(of));
-        clip.setKeepTiming(options.keepTiming);
-        succeeded = clip.extract(source, options.toMp3, progress);
-        result.failure = clip.failure();
-        if (succeeded)
-            result.sounds.push_back(clip.element());
-    }
+    result.kind = check.kind;
+    ConversionRequest request;
+    request.toMp3 = options.toMp3;
+    request.keepTiming = options.keepTiming;
+    request.exportNames = options.exportNames;
+    request.outputBase = place.base;
+    request.placeFailure = place.failure;
+    result.job = options.command == Command::Soundtrack ? renderSoundtrack(*input, *check.kind, request, progress)
+                                                        : convertSource(*input, *check.kind, request, progress);
     members.release();
-    if (succeeded)
+    if (result.job.succeeded())
         result.status = Status::Ok;
     else if (progress.cancelled())
         result.status = Status::Cancelled;
     else
-        result.status = result.failure.sourceUnusable() ? Status::Unreadable : Status::Failed;
+        result.status = result.job.failure.sourceUnusable() ? Status::Unreadable : Status::Failed;
     return result;
 }
 
 // Each sound with its character id (an SWF event sound's; null for streams and FLV tracks) and
 // the name the movie exports it under, where there is one.
-void writeSounds(JsonWriter& json, const Conversion& result) {
+void writeSounds(JsonWriter& json, const JobResult& job) {
     json.key("sounds").beginArray();
-    for (std::size_t i = 0; i < result.sounds.size(); ++i) {
-        const SoundElement& sound = result.sounds[i];
+    for (const ProducedSound& produced : job.sounds) {
+        const SoundElement& sound = produced.element;
         json.beginObject();
         json.key("path").value(sound.path);
-        const bool event = i < result.origins.size() && !result.origins[i].stream;
-        if (event) {
-            json.key("id").value(std::int64_t{result.origins[i].id});
-            if (const auto name = result.names.find(result.origins[i].id); name != result.names.end())
+        if (produced.origin.role == SoundRole::Event) {
+            json.key("id").value(std::int64_t{produced.origin.id});
+            if (const auto name = job.names.find(produced.origin.id); name != job.names.end())
                 json.key("exportName").value(name->second);
         } else {
             json.key("id").null();
@@ -206,13 +146,13 @@ void writeSounds(JsonWriter& json, const Conversion& result) {
 
 // "movie.swf: 2 sounds: /a/movie_001.mp3, /a/movie_002.mp3"; sounds that could not be written
 // are marked.
-std::string summaryLine(const std::string& source, const std::vector<SoundElement>& sounds) {
+std::string summaryLine(const std::string& source, const std::vector<ProducedSound>& sounds) {
     std::string line = source + ": ";
     line += sounds.empty() ? "no sounds" : sounds.size() == 1 ? "1 sound" : std::to_string(sounds.size()) + " sounds";
     for (std::size_t i = 0; i < sounds.size(); ++i) {
         line += i == 0 ? ": " : ", ";
-        line += sounds[i].path;
-        if (!sounds[i].written)
+        line += sounds[i].element.path;
+        if (!sounds[i].element.written)
             line += " (not written)";
     }
     return line;
@@ -220,16 +160,17 @@ std::string summaryLine(const std::string& source, const std::vector<SoundElemen
 
 // The soundtrack and its cues: where each sound instance starts (seconds and main-timeline frame),
 // where it was started, and how many times it loops.
-void writeSoundtrack(JsonWriter& json, const Conversion& result) {
-    if (result.soundtrack.empty())
+void writeSoundtrack(JsonWriter& json, const JobResult& job) {
+    const SoundtrackFacts soundtrack = job.soundtrack.value_or(SoundtrackFacts{});
+    if (soundtrack.path.empty())
         json.key("path").null(); // none was written
     else
-        json.key("path").value(result.soundtrack);
+        json.key("path").value(soundtrack.path);
     json.key("sampleRate").value(std::int64_t{kSoundtrackRate});
     json.key("channels").value(std::int64_t{2});
-    json.key("sampleCount").value(static_cast<std::int64_t>(result.soundtrackSamples));
+    json.key("sampleCount").value(static_cast<std::int64_t>(soundtrack.sampleCount));
     json.key("cues").beginArray();
-    for (const SoundCue& cue : result.cues) {
+    for (const SoundCue& cue : soundtrack.cues) {
         json.beginObject();
         json.key("time").value(static_cast<double>(cue.start) / kSoundtrackRate);
         json.key("frame").value(std::int64_t{cue.frame});
@@ -244,22 +185,24 @@ void writeSoundtrack(JsonWriter& json, const Conversion& result) {
     }
     json.endArray();
     json.key("notStarted").beginArray(); // event sounds no frame starts: scripts or buttons may
-    for (const std::uint16_t id : result.unplayed)
+    for (const std::uint16_t id : soundtrack.unplayed)
         json.value(std::int64_t{id});
     json.endArray();
-    json.key("truncated").value(result.truncated);
+    json.key("truncated").value(soundtrack.truncated);
 }
 
 // "movie.swf: soundtrack: movie_soundtrack.mp3 (01:20, 12 sounds placed); 3 sounds that no frame
 // starts are not in it (scripts or buttons may start them)".
-std::string soundtrackLine(const std::string& source, const Conversion& result) {
-    std::string line = source + ": soundtrack: " + result.soundtrack + " (" + formatLength(result.soundtrackSamples, kSoundtrackRate) +
-                       ", " + std::to_string(result.cues.size()) + (result.cues.size() == 1 ? " sound placed)" : " sounds placed)");
-    if (result.truncated)
+std::string soundtrackLine(const std::string& source, const JobResult& job) {
+    const SoundtrackFacts soundtrack = job.soundtrack.value_or(SoundtrackFacts{});
+    std::string line = source + ": soundtrack: " + soundtrack.path + " (" + formatLength(soundtrack.sampleCount, kSoundtrackRate) +
+                       ", " + std::to_string(soundtrack.cues.size()) +
+                       (soundtrack.cues.size() == 1 ? " sound placed)" : " sounds placed)");
+    if (soundtrack.truncated)
         line += "; the movie places more sounds than a soundtrack holds: the first ones are in it";
-    if (!result.unplayed.empty())
-        line += "; " + std::to_string(result.unplayed.size()) + (result.unplayed.size() == 1 ? " sound" : " sounds") +
-                " that no frame starts " + (result.unplayed.size() == 1 ? "is" : "are") +
+    if (!soundtrack.unplayed.empty())
+        line += "; " + std::to_string(soundtrack.unplayed.size()) + (soundtrack.unplayed.size() == 1 ? " sound" : " sounds") +
+                " that no frame starts " + (soundtrack.unplayed.size() == 1 ? "is" : "are") +
                 " not in it (scripts or buttons may start them)";
     return line;
 }
@@ -272,20 +215,21 @@ std::string jsonLine(const Options& options, const Source& source, const Convers
     writeMemberJson(json, source);
     if (result.status == Status::Unreadable) {
         json.key("status").value("failure");
-        writeFailureJson(json, result.failure);
+        writeFailureJson(json, result.job.failure);
     } else {
-        if (result.type)
-            json.key("kind").value(kindName(*result.type));
+        if (result.kind)
+            json.key("kind").value(sourceKindName(*result.kind));
         const bool stopped = result.status == Status::Cancelled || result.status == Status::NotStarted;
         json.key("status").value(result.status == Status::Ok ? "ok" : stopped ? "cancelled" : "failure");
         if (result.status == Status::Failed)
-            writeFailureJson(json, result.failure);
+            writeFailureJson(json, result.job.failure);
         if (options.command == Command::Soundtrack) {
-            writeSoundtrack(json, result);
+            writeSoundtrack(json, result.job);
         } else {
-            writeSounds(json, result);
-            writeSkippedJson(json, result.skipped);
+            writeSounds(json, result.job);
+            writeSkippedJson(json, result.job.skipped);
         }
+        writeDamagedJson(json, result.job.damaged);
     }
     json.endObject();
     return json.text();
@@ -297,37 +241,38 @@ void report(const Options& options, const Source& of, const Conversion& result, 
     if (options.json) {
         out << jsonLine(options, of, result) << '\n';
     } else if (result.status == Status::Unreadable) {
-        printFailure(options, source, result.failure, out, err);
+        printFailure(options, source, result.job.failure, out, err);
     } else if (result.status == Status::Ok) {
         if (options.command == Command::Soundtrack) {
             if (!options.quiet)
-                out << soundtrackLine(source, result) << '\n';
+                out << soundtrackLine(source, result.job) << '\n';
         } else if (!options.quiet) {
-            out << summaryLine(source, result.sounds) << '\n';
+            out << summaryLine(source, result.job.sounds) << '\n';
         }
-        // Skipped sounds are said even when quiet: no sound goes missing without a word.
-        if (!result.skipped.empty())
-            err << "tovarel-cli: " << source << ": " << skippedSummary(result.skipped) << '\n';
+        // Skipped sounds and damage passed over are said even when quiet: no sound goes missing
+        // without a word.
+        if (!result.job.skipped.empty())
+            err << "tovarel-cli: " << source << ": " << skippedSummary(result.job.skipped) << '\n';
     } else if (result.status != Status::NotStarted) {
-        err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.failure.text) << '\n';
+        err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.job.failure.text)
+            << '\n';
     }
+    if (!options.json && !result.job.damaged.empty() && result.status != Status::NotStarted)
+        err << "tovarel-cli: " << source << ": " << damagedSummary(result.job.damaged) << '\n';
 }
 
 // Sources whose outputs could take each other's names (the same output folder, and the same
 // root of their names, as "movie.swf", "movie_1.flv" and "movie_001_002.swf" have) are converted
 // in list order by one job, so that every run names every file alike.
-std::string nameGroup(const Options& options, const Source& of) {
-    const std::string& source = of.path;
-    const std::string stem = outputNameRoot(platform::fileNamePart(platform::withoutExtension(source)));
-    if (!options.outputFolder.empty() || of.member)
-        return "out\n" + outputFolderOf(options, of) + "\n" + stem;
-    std::string folder(platform::folderPart(platform::canonicalPath(source).value_or(source)));
+std::string nameGroup(const Source& of, const OutputPlace& place) {
+    if (!place.base)
+        return "alone\n" + of.path; // it fails before writing anything
+    std::string folder(platform::folderPart(*place.base));
     if (folder.empty())
-        folder = ".";
-    // Outputs of sources in folders we cannot write go to one folder of the user's documents.
-    if (::access(folder.c_str(), W_OK) != 0)
-        return "documents\n" + stem;
-    return folder + "\n" + stem;
+        folder = "./";
+    // One folder by several names (a link, "..") is one folder.
+    folder = platform::canonicalPath(folder).value_or(folder);
+    return folder + "\n" + outputNameRoot(platform::fileNamePart(*place.base));
 }
 
 } // namespace
@@ -361,11 +306,16 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
             return 2;
         }
     }
+    // Where each source's outputs go, decided once, before the sources are grouped.
+    std::vector<OutputPlace> places;
+    places.reserve(sources.size());
+    for (const Source& source : sources)
+        places.push_back(decidePlace(options, source));
     std::vector<std::vector<std::size_t>> groups;
     {
         std::map<std::string, std::size_t> groupOf;
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            const auto [entry, added] = groupOf.try_emplace(nameGroup(options, sources[i]), groups.size());
+            const auto [entry, added] = groupOf.try_emplace(nameGroup(sources[i], places[i]), groups.size());
             if (added)
                 groups.emplace_back();
             groups[entry->second].push_back(i);
@@ -386,7 +336,7 @@ int runConvert(const Options& options, std::ostream& out, std::ostream& err) {
                 Conversion result;
                 if (!progress.cancelled()) {
                     board.startSource(slot, sources[index].path);
-                    result = convertSource(options, sources[index], members, progress);
+                    result = convertSource(options, sources[index], places[index], members, progress);
                     board.finishSource(slot);
                 }
                 std::lock_guard lock(mutex);

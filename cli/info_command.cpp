@@ -1,14 +1,12 @@
 // `tovarel-cli info`: the properties of each movie named on the command line, and its sounds.
 #include "cli/info_command.h"
 
-#include "cli/flv_info.h"
+#include "cli/info_report.h"
 #include "cli/json_writer.h"
 #include "cli/member_reader.h"
 #include "cli/reports.h"
 #include "cli/source_search.h"
-#include "cli/swf_info.h"
-#include "flv/flv_extractor.h"
-#include "swf/swf_extractor.h"
+#include "engine/source_jobs.h"
 
 #include <ostream>
 
@@ -23,8 +21,8 @@ bool infoOfSource(const Options& options, const Source& of, MemberReader& member
         printFailure(options, source, *of.failure, out, err);
         return false;
     }
-    const std::optional<SourceType> type = admitSource(options, source, out, err);
-    if (!type)
+    const std::optional<SourceKind> kind = admitSource(options, source, out, err);
+    if (!kind)
         return false;
     Failure failure;
     NullProgress progress;
@@ -33,33 +31,17 @@ bool infoOfSource(const Options& options, const Source& of, MemberReader& member
         printFailure(options, source, failure, out, err);
         return false;
     }
-    const std::string& input = *read;
-    if (*type == SourceType::Flv) {
-        FlvExtractor clip;
-        if (!clip.catalogue(input, progress)) {
-            printFailure(options, source, clip.failure(), out, err);
-            return false;
-        }
-        if (options.json) {
-            JsonWriter json;
-            writeFlvInfoJson(json, of, clip);
-            out << json.text() << '\n';
-        } else {
-            out << flvInfoText(source, clip) << '\n';
-        }
-        return true;
-    }
-    SwfExtractor movie;
-    if (!movie.catalogue(input, progress)) {
-        printFailure(options, source, movie.failure(), out, err);
+    const JobResult listing = listSource(*read, *kind, progress);
+    if (!listing.succeeded()) {
+        printFailure(options, source, listing.failure, out, err);
         return false;
     }
     if (options.json) {
         JsonWriter json;
-        writeSwfInfoJson(json, of, movie);
+        writeInfoJson(json, of, listing);
         out << json.text() << '\n';
     } else {
-        out << swfInfoText(source, movie) << '\n';
+        out << infoText(source, listing) << '\n';
     }
     return true;
 }

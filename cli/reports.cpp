@@ -13,24 +13,20 @@ namespace tovarel::cli {
 SourceCheck checkSource(const std::string& path) {
     if (platform::directoryExists(path))
         return {std::nullopt, failureOf(FailureKind::NotASource, "is a folder, not an SWF or FLV file")};
-    if (platform::hasExtension(path, ".swf"))
-        return {SourceType::Swf, {}};
-    if (platform::hasExtension(path, ".flv"))
-        return {SourceType::Flv, {}};
+    if (const auto kind = sourceKindOfName(path))
+        return {*kind, {}};
     return {std::nullopt, failureOf(FailureKind::NotASource, "not an SWF or FLV file (the name must end in .swf or .flv)")};
 }
 
-std::optional<SourceType> admitSource(const Options& options, const std::string& source, std::ostream& out,
+std::optional<SourceKind> admitSource(const Options& options, const std::string& source, std::ostream& out,
                                       std::ostream& err) {
     const SourceCheck check = checkSource(source);
-    if (!check.type) {
+    if (!check.kind) {
         printFailure(options, source, check.failure, out, err);
         return std::nullopt;
     }
-    return check.type;
+    return check.kind;
 }
-
-const char* kindName(SourceType type) { return type == SourceType::Swf ? "swf" : "flv"; }
 
 void writeFailureJson(JsonWriter& json, const Failure& failure) {
     json.key("error").value(failure.text);
@@ -65,6 +61,19 @@ void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped
         else
             json.key("format").null();
         json.key("reason").value(skipReasonText(sound));
+        json.endObject();
+    }
+    json.endArray();
+}
+
+void writeDamagedJson(JsonWriter& json, const std::vector<DamagedStretch>& damaged) {
+    if (damaged.empty())
+        return; // undamaged sources' reports stay as they were
+    json.key("damaged").beginArray();
+    for (const DamagedStretch& stretch : damaged) {
+        json.beginObject();
+        json.key("offset").value(static_cast<std::int64_t>(stretch.offset));
+        json.key("length").value(static_cast<std::int64_t>(stretch.length));
         json.endObject();
     }
     json.endArray();

@@ -3,7 +3,9 @@
 
 #include "cli/command_line.h"
 #include "core/failure.h"
+#include "core/job_result.h"
 #include "core/skipped_sound.h"
+#include "core/source_kind.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -13,22 +15,17 @@
 
 namespace tovarel::cli {
 
-enum class SourceType { Swf, Flv };
-
-// The type of a source path by its extension (any letter case), or why it is not one.
+// The kind of a source path by its extension (any letter case), or why it is not one.
 struct SourceCheck {
-    std::optional<SourceType> type;
+    std::optional<SourceKind> kind;
     Failure failure;
 };
 SourceCheck checkSource(const std::string& path);
 
-// The type of a source the commands can handle; otherwise the failure is printed and nothing
-// is returned.
-std::optional<SourceType> admitSource(const Options& options, const std::string& source, std::ostream& out,
+// The kind of a source the commands can handle; otherwise the failure is printed and nothing is
+// returned.
+std::optional<SourceKind> admitSource(const Options& options, const std::string& source, std::ostream& out,
                                       std::ostream& err);
-
-// "swf" or "flv", as reports name the kinds.
-const char* kindName(SourceType type);
 
 // One failure: a JSON object {"source", "status": "failure", "error", "errorKind"} on `out`, or
 // one line "tovarel-cli: SOURCE: REASON" on `err`.
@@ -44,6 +41,8 @@ std::string_view soundRoleName(SoundRole role);
 void writeSoundPlaceJson(JsonWriter& json, SoundRole role, std::uint16_t id, std::uint16_t timeline);
 // The "skipped" member: each sound no file was made of, with its reason.
 void writeSkippedJson(JsonWriter& json, const std::vector<SkippedSound>& skipped);
+// The "damaged" member, where damage was passed over: each stretch's "offset" and "length".
+void writeDamagedJson(JsonWriter& json, const std::vector<DamagedStretch>& damaged);
 
 // For a movie inside an archive: the "archive" (its path) and "member" (the name as stored).
 struct Source;

@@ -35,6 +35,10 @@ struct DamagedStretch {
     bool operator==(const DamagedStretch&) const = default;
 };
 
+// "a damaged stretch of 232 KiB at offset 1024 was passed over", or for several "3 damaged
+// stretches were passed over: ...".
+std::string damagedSummary(const std::vector<DamagedStretch>& stretches);
+
 // What the source's header says.
 struct SourceFacts {
     SourceKind kind = SourceKind::Swf;

@@ -13,12 +13,6 @@ namespace {
 // Another program may claim the probed name between our existence test and our creation.
 constexpr int kProbeAttempts = 8;
 
-std::string baseInFolder(const std::string& folder, std::string_view subFolder, std::string_view name) {
-    const std::string outputFolder = platform::joinPath(folder, subFolder);
-    platform::createFolder(outputFolder);
-    return platform::joinPath(outputFolder, name);
-}
-
 } // namespace
 
 bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeName) {
@@ -31,37 +25,53 @@ bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeNa
     return true;
 }
 
-std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
-                             const FirstFreeName& firstFreeName) {
-    std::string base(platform::withoutExtension(sourcePath));
-    if (canCreateOutputAt(base, firstFreeName))
+std::optional<std::string> placeOutputs(const OutputPlaceRequest& request, std::string_view subFolder,
+                                        const FirstFreeName& firstFreeName) {
+    const std::string stem(platform::fileNamePart(platform::withoutExtension(request.name)));
+    // The base in `folder` (and the inner folders below it, made when missing) when a new file can
+    // be created there.
+    const auto baseIn = [&](const std::string& folder, std::string& base) {
+        const std::string target = request.innerFolder.empty() ? folder : platform::joinPath(folder, request.innerFolder);
+        base = platform::joinPath(target, stem);
+        return (target.empty() || platform::createFolders(target)) && canCreateOutputAt(base, firstFreeName);
+    };
+    std::string base;
+    if (!request.outputFolder.empty()) {
+        // A folder the user named: made when missing, and probed as the default place is. One that
+        // exists but refuses new files (read-only, no permission, /proc) fails the source here, with
+        // that reason, instead of losing its sounds one by one.
+        if (!platform::createFolders(request.outputFolder) || !baseIn(request.outputFolder, base))
+            return std::nullopt;
         return base;
-    const std::string name(platform::fileNamePart(base));
-    if (const auto documents = platform::documentsFolder()) {
-        base = baseInFolder(*documents, subFolder, name);
-        if (canCreateOutputAt(base, firstFreeName))
+    }
+    if (baseIn(request.besideFolder, base))
+        return base;
+    for (const auto& root : {platform::documentsFolder(), platform::programFolder()}) {
+        if (!root)
+            continue;
+        const std::string folder = platform::joinPath(*root, subFolder);
+        platform::createFolder(folder);
+        if (baseIn(folder, base))
             return base;
     }
-    if (const auto programFolder = platform::programFolder()) {
-        base = baseInFolder(*programFolder, subFolder, name);
-        canCreateOutputAt(base, firstFreeName);
-    }
-    return base;
+    return base; // later writes fail where they happen
+}
+
+std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
+                             const FirstFreeName& firstFreeName) {
+    OutputPlaceRequest request;
+    request.name = platform::fileNamePart(sourcePath);
+    request.besideFolder = platform::folderPart(sourcePath);
+    return placeOutputs(request, subFolder, firstFreeName).value_or(std::string());
 }
 
 std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
                                       std::string_view subFolder, const FirstFreeName& firstFreeName) {
-    if (outputFolder.empty())
-        return chooseOutputBase(sourcePath, subFolder, firstFreeName);
-    // A folder the user named: made when missing, and probed as the default place is. One that
-    // exists but refuses new files (read-only, no permission, /proc) fails the source here, with
-    // that reason, instead of losing its sounds one by one.
-    if (!platform::createFolders(outputFolder))
-        return std::nullopt;
-    std::string base = platform::joinPath(outputFolder, platform::fileNamePart(platform::withoutExtension(sourcePath)));
-    if (!canCreateOutputAt(base, firstFreeName))
-        return std::nullopt;
-    return base;
+    OutputPlaceRequest request;
+    request.name = platform::fileNamePart(sourcePath);
+    request.besideFolder = platform::folderPart(sourcePath);
+    request.outputFolder = outputFolder;
+    return placeOutputs(request, subFolder, firstFreeName);
 }
 
 } // namespace tovarel

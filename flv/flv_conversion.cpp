@@ -16,8 +16,9 @@ namespace {
 constexpr std::string_view kLoadingFlv = "Loading FLV...";
 constexpr std::string_view kDecodingFlv = "Decoding FLV...";
 
-// The formats whose track becomes a file: every one but the reserved and device-specific codes.
-bool convertible(SoundFormat format) {
+} // namespace
+
+bool flvFormatConvertible(SoundFormat format) {
     switch (format) {
     case SoundFormat::PcmNative:
     case SoundFormat::Adpcm:
@@ -34,6 +35,37 @@ bool convertible(SoundFormat format) {
     default: return false;
     }
 }
+
+Failure flvUnsupportedFailure(SoundFormat format) {
+    return failureOf(FailureKind::UnsupportedSound,
+                     "the audio is in a format that cannot be converted (" + std::string(soundFormatName(format)) + ")");
+}
+
+TrackFailure flvTrackFailure(WriteProblem problem, int systemError, const FlvTrackReader& track) {
+    switch (problem) {
+    case WriteProblem::None:
+    case WriteProblem::NoSamples: break;
+    case WriteProblem::Cancelled: return {std::nullopt, failureOf(FailureKind::Cancelled, "cancelled")};
+    case WriteProblem::StorageFailed:
+        return {std::nullopt, failureOf(FailureKind::WriteFailed, "cannot write the sound", systemError != 0 ? systemError : EIO)};
+    case WriteProblem::SourceUnreadable: return {std::nullopt, track.readFailure()};
+    case WriteProblem::LibraryUnavailable:
+        return {std::nullopt, failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText))};
+    case WriteProblem::CannotCreateFile:
+        return {SkipReason::CannotCreateFile, failureOf(FailureKind::CannotCreateOutput, "cannot create the output file", systemError)};
+    case WriteProblem::NoDecoder:
+        return {SkipReason::NoDecoder, failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText))};
+    case WriteProblem::DecodingFailed:
+        return {SkipReason::DecodingFailed, failureOf(FailureKind::DecodingFailed, "the audio could not be decoded")};
+    case WriteProblem::CutShort:
+        return {SkipReason::DecodingFailed,
+                failureOf(FailureKind::DecodingFailed, "the audio could not be converted: it could not be read to its end")};
+    case WriteProblem::NotConvertible: break;
+    }
+    return {SkipReason::DecodingFailed, failureOf(FailureKind::DecodingFailed, "the audio could not be converted")};
+}
+
+namespace {
 
 SkippedSound skippedTrack(SoundFormat format, SkipReason reason, int systemError = 0) {
     return SkippedSound{SoundRole::Track, 0, 0, format, reason, systemError};
@@ -82,10 +114,8 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
     track.unread();
     const SoundSpec spec = flvTrackSpec(track.formatByte());
     const SoundFormat format = spec.origin.format;
-    if (!convertible(format))
-        return skip(std::move(result), format, SkipReason::UnsupportedFormat,
-                    failureOf(FailureKind::UnsupportedSound, "the audio is in a format that cannot be converted (" +
-                                                                 std::string(soundFormatName(format)) + ")"));
+    if (!flvFormatConvertible(format))
+        return skip(std::move(result), format, SkipReason::UnsupportedFormat, flvUnsupportedFailure(format));
 
     // Written as it is stored (MP3 copied, the rest decoded to WAV), or brought to the target.
     const bool mp3 = format == SoundFormat::Mp3 || format == SoundFormat::Mp38k;
@@ -101,33 +131,12 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
     const WrittenSound written = writeSound(spec, track, timing.get(), target, progress);
     result.damaged = track.damaged();
 
-    switch (written.problem) {
-    case WriteProblem::None: break;
-    case WriteProblem::Cancelled: result.failure = failureOf(FailureKind::Cancelled, "cancelled"); return result;
-    case WriteProblem::StorageFailed:
-        result.failure = failureOf(FailureKind::WriteFailed, "cannot write the sound", written.systemError != 0 ? written.systemError : EIO);
+    if (written.problem != WriteProblem::None && written.problem != WriteProblem::NoSamples) {
+        const TrackFailure failure = flvTrackFailure(written.problem, written.systemError, track);
+        if (failure.skip)
+            result.skipped.push_back(skippedTrack(format, *failure.skip, failure.skip == SkipReason::CannotCreateFile ? written.systemError : 0));
+        result.failure = failure.failure;
         return result;
-    case WriteProblem::SourceUnreadable: result.failure = track.readFailure(); return result;
-    case WriteProblem::LibraryUnavailable:
-        result.failure = failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText));
-        return result;
-    case WriteProblem::CannotCreateFile:
-        return skip(std::move(result), format, SkipReason::CannotCreateFile,
-                    failureOf(FailureKind::CannotCreateOutput, "cannot create the output file", written.systemError),
-                    written.systemError);
-    case WriteProblem::NoDecoder:
-        return skip(std::move(result), format, SkipReason::NoDecoder,
-                    failureOf(FailureKind::DecodingFailed, std::string(kAudioLibraryFailureText)));
-    case WriteProblem::DecodingFailed:
-        return skip(std::move(result), format, SkipReason::DecodingFailed,
-                    failureOf(FailureKind::DecodingFailed, "the audio could not be decoded"));
-    case WriteProblem::CutShort:
-        return skip(std::move(result), format, SkipReason::DecodingFailed,
-                    failureOf(FailureKind::DecodingFailed, "the audio could not be converted: it could not be read to its end"));
-    case WriteProblem::NotConvertible:
-        return skip(std::move(result), format, SkipReason::DecodingFailed,
-                    failureOf(FailureKind::DecodingFailed, "the audio could not be converted"));
-    case WriteProblem::NoSamples: break;
     }
     if (written.problem == WriteProblem::NoSamples || written.element.sampleCount == 0) {
         // Tags too short for one whole sample: nothing to hear, and nothing left of it.
@@ -193,7 +202,7 @@ JobResult listFlv(const std::string& path, Progress& progress) {
     SoundOrigin origin = spec->origin;
     origin.blocks = track.audioTags();
     result.sounds.push_back({track1, origin});
-    if (!convertible(origin.format))
+    if (!flvFormatConvertible(origin.format))
         result.skipped.push_back(skippedTrack(origin.format, SkipReason::UnsupportedFormat));
     return result;
 }

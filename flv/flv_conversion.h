@@ -2,12 +2,30 @@
 // The tags are read from the file as they come; damage between them is passed over and named.
 #pragma once
 
+#include "audio/sound_writer.h"
 #include "core/job_result.h"
 #include "core/progress.h"
 
+#include <optional>
 #include <string>
 
 namespace tovarel {
+
+class FlvTrackReader;
+
+// True for the formats whose track becomes a file: every one but the reserved and device-specific
+// codes.
+bool flvFormatConvertible(SoundFormat format);
+// "the audio is in a format that cannot be converted (NAME)".
+Failure flvUnsupportedFailure(SoundFormat format);
+
+// Why a track did not become its file, as the clip's failure, and the reason it is named among
+// the skipped sounds with, where it is one (a failure of the disk or of reading is none).
+struct TrackFailure {
+    std::optional<SkipReason> skip;
+    Failure failure;
+};
+TrackFailure flvTrackFailure(WriteProblem problem, int systemError, const FlvTrackReader& track);
 
 // Writes the audio track of the clip at `path` as one MP3 or WAV file named after
 // `request.outputBase` (the bare name, then "_1", "_2", ... where taken). The first audio tag's

@@ -2,18 +2,15 @@
 // same form as a movie's soundtrack.
 #pragma once
 
-#include "audio/soundtrack_output.h"
+#include "core/job_result.h"
 #include "core/progress.h"
 
 #include <string>
 
 namespace tovarel {
 
-class FlvSoundtrack final : public SoundtrackRender {
-public:
-    // Writes "<name>_soundtrack.mp3" or ".wav" for the clip at `path`; false with failure(), and
-    // nothing left behind, when it cannot.
-    bool render(const std::string& path, bool toMp3, Progress& progress);
-};
+// Writes "<base>_soundtrack.mp3" or ".wav" (`request.outputBase`) for the clip at `path`; fails,
+// leaving nothing behind, when it cannot.
+JobResult renderFlvSoundtrack(const std::string& path, const ConversionRequest& request, Progress& progress);
 
 } // namespace tovarel

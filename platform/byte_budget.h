@@ -18,6 +18,8 @@ public:
     std::size_t allowance(std::size_t wanted) const;
     // Counts `bytes` that passed.
     void consume(std::size_t bytes);
+    // The bytes still allowed; negative when there is no limit.
+    std::int64_t remaining() const { return remaining_.load(); }
 
 private:
     std::atomic<std::int64_t> remaining_{-1}; // negative: no limit

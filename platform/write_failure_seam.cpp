@@ -12,6 +12,15 @@ ByteBudget gWrites; // unlimited unless a test limits it
 
 void failWritesAfter(std::uint64_t bytes) { gWrites.limit(bytes); }
 void stopFailingWrites() { gWrites.lift(); }
+
+std::uint64_t bytesWrittenBy(const std::function<void()>& work) {
+    constexpr std::uint64_t kPlenty = std::uint64_t{1} << 50;
+    gWrites.limit(kPlenty);
+    work();
+    const auto written = kPlenty - static_cast<std::uint64_t>(gWrites.remaining());
+    gWrites.lift();
+    return written;
+}
 std::size_t writeFailureSeamAllowance(std::size_t wanted) { return gWrites.allowance(wanted); }
 void writeFailureSeamConsume(std::size_t written) { gWrites.consume(written); }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace tovarel::platform {
 
@@ -11,6 +12,8 @@ namespace tovarel::platform {
 void failWritesAfter(std::uint64_t bytes);
 // Lets writes succeed again.
 void stopFailingWrites();
+// The bytes all file writes together stored while `work` ran (no write fails meanwhile).
+std::uint64_t bytesWrittenBy(const std::function<void()>& work);
 
 // Used by the file layer: how many of `wanted` bytes the next write may store, and what it stored.
 std::size_t writeFailureSeamAllowance(std::size_t wanted);

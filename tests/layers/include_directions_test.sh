@@ -5,13 +5,14 @@ set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$top"
 
-engine="core platform swf flv audio"
+engine="core platform swf flv audio engine"
 declare -A allowed=(
   [platform]="platform"
   [core]="core platform"
   [audio]="audio core platform"
   [swf]="swf audio core platform"
   [flv]="flv audio core platform"
+  [engine]="engine swf flv audio core platform"
   [cli]="cli $engine"
   [ui]="ui"
   [tools]="tools ui $engine"

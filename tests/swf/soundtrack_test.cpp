@@ -4,7 +4,7 @@
 #include "audio/audio_library.h"
 #include "platform/file_system.h"
 #include "platform/write_failure_seam.h"
-#include "swf/swf_soundtrack.h"
+#include "engine/source_jobs.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/recording_progress.h"
@@ -62,6 +62,28 @@ std::size_t onset(const Samples& stereo, std::size_t from, std::size_t to, int s
 
 bool silent(const Samples& stereo, std::size_t from, std::size_t to, int side = -1) { return onset(stereo, from, to, side) == to; }
 
+// A movie's soundtrack job as the programs run it, its place decided first.
+class MovieSoundtrack {
+public:
+    bool render(const std::string& path, bool toMp3, Progress& progress) {
+        ConversionRequest request;
+        request.toMp3 = toMp3;
+        const OutputPlace place = decideOutputPlace(SourceKind::Swf, OutputJob::Soundtrack, placeOfFile(path));
+        request.outputBase = place.base;
+        request.placeFailure = place.failure;
+        result_ = renderSoundtrack(path, SourceKind::Swf, request, progress);
+        return result_.succeeded();
+    }
+    const Failure& failure() const { return result_.failure; }
+    std::string outputPath() const { return facts().path; }
+    std::uint64_t sampleCount() const { return facts().sampleCount; }
+    std::vector<SoundCue> cues() const { return facts().cues; }
+
+private:
+    SoundtrackFacts facts() const { return result_.soundtrack.value_or(SoundtrackFacts{}); }
+    JobResult result_;
+};
+
 class SoundtrackTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
@@ -79,7 +101,7 @@ protected:
 
     TempFolder folder;
     NullProgress progress;
-    SwfSoundtrack soundtrack;
+    MovieSoundtrack soundtrack;
 };
 
 Bytes joined(Bytes a, const Bytes& b) {
@@ -204,8 +226,12 @@ TEST_F(SoundtrackTest, AFullDiskAtAnyPointLeavesNothing) {
     ASSERT_TRUE(writeFile(path, movie(5, {{0, startSoundTag(1)}}, toneSound(1, 440, 1.0))));
     TempFolder scratch;
     ScopedEnvironment tmpdir("TMPDIR", scratch.path());
-    // About 44 KB of extracted sound, 176 KB prepared, 176 KB mixed, 16 KB of MP3.
-    for (const std::uint64_t room : {0ull, 30000ull, 120000ull, 300000ull, 405000ull}) {
+    // About 176 KB prepared, then 16 KB of MP3 mixed into the encoder.
+    const std::uint64_t written = platform::bytesWrittenBy([&] {
+        ASSERT_TRUE(soundtrack.render(path, true, progress));
+        platform::removeFile(soundtrack.outputPath());
+    });
+    for (const std::uint64_t room : {std::uint64_t{0}, written / 5, written / 2, written - 10'000, written - 1}) {
         SCOPED_TRACE(room);
         platform::failWritesAfter(room);
         const bool rendered = soundtrack.render(path, true, progress);

@@ -463,13 +463,12 @@ TEST_F(SwfExtractionTest, WriteFailuresFailTheConversionAndLeaveNothing) {
     const std::string path = movie(tags);
     for (const bool toMp3 : {true, false}) {
         // What a conversion writes when the disk has room.
-        SwfExtractor whole;
-        ASSERT_TRUE(whole.extract(path, toMp3, progress));
-        std::uint64_t written = 0;
-        for (const SoundElement& element : whole.elements()) {
-            written += platform::fileSizeOf(element.path);
-            ASSERT_TRUE(platform::removeFile(element.path));
-        }
+        const std::uint64_t written = platform::bytesWrittenBy([&] {
+            SwfExtractor whole;
+            ASSERT_TRUE(whole.extract(path, toMp3, progress));
+            for (const SoundElement& element : whole.elements())
+                ASSERT_TRUE(platform::removeFile(element.path));
+        });
         for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{500}, written / 4, written / 2, written - 1}) {
             SCOPED_TRACE(std::to_string(room) + " of " + std::to_string(written) + (toMp3 ? " mp3" : " wav"));
             SwfExtractor swf;
