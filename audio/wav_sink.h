@@ -5,7 +5,19 @@
 #include "audio/pcm_sink.h"
 #include "platform/file.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 namespace tovarel {
+
+inline constexpr std::size_t kWavHeaderSize = 44;
+inline constexpr std::size_t kWavRiffSizeOffset = 4;
+inline constexpr std::size_t kWavDataSizeOffset = 40;
+
+// The header of a PCM WAV file holding `dataSize` sample bytes.
+std::array<std::uint8_t, kWavHeaderSize> wavHeader(bool stereo, std::uint16_t bitsPerSample, std::uint32_t sampleRate,
+                                                   std::uint32_t dataSize = 0);
 
 class WavSink final : public PcmSink {
 public:
@@ -16,8 +28,9 @@ public:
     bool write(const std::uint8_t* data, std::size_t frames) override;
     std::uint64_t frames() const override { return frames_; }
 
-    // Fills in the sizes and closes the file; a file that took no samples gets the header of
-    // `unheard`. False when a write failed: the file is then incomplete.
+    // Fills in the sizes (sizes above what 32 bits hold are stored as the largest value) and
+    // closes the file; a file that took no samples gets the header of `unheard`. False when this
+    // or any earlier write failed (a full disk): the file is then incomplete.
     bool finish(const PcmFormat& unheard);
     const PcmFormat& format() const { return format_; }
     bool begun() const { return begun_; }

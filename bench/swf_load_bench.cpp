@@ -4,7 +4,8 @@
 // The movies (TOVAREL_BENCH_MB megabytes of image each, 64 by default) are made on first use and
 // kept in bench-data/ under the working folder, since compressing them takes a while.
 #include "bench/large_movie.h"
-#include "swf/swf_extractor.h"
+#include "engine/source_jobs.h"
+#include "swf/swf_image.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -15,7 +16,6 @@ namespace {
 
 using namespace tovarel;
 using namespace tovarel::testing;
-
 
 std::size_t imageMegabytes() {
     const char* value = std::getenv("TOVAREL_BENCH_MB");
@@ -41,13 +41,13 @@ void loadMovie(benchmark::State& state, SwfCompression compression) {
     const std::string& path = moviePath(compression);
     std::uint64_t bytes = 0;
     for (auto _ : state) {
-        SwfExtractor swf;
-        if (!swf.loadImage(path)) {
+        SwfImage swf;
+        if (!swf.load(path, false)) {
             state.SkipWithError("load failed");
             return;
         }
-        bytes += swf.imageLength();
-        benchmark::DoNotOptimize(swf.image());
+        bytes += swf.length();
+        benchmark::DoNotOptimize(swf.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
@@ -55,12 +55,13 @@ void loadMovie(benchmark::State& state, SwfCompression compression) {
 void probeMovie(benchmark::State& state, SwfCompression compression) {
     const std::string& path = moviePath(compression);
     for (auto _ : state) {
-        SwfMovieInfo info;
-        if (!SwfExtractor().probe(path, info)) {
+        Failure failure;
+        const auto facts = probeSource(path, SourceKind::Swf, failure);
+        if (!facts) {
             state.SkipWithError("probe failed");
             return;
         }
-        benchmark::DoNotOptimize(info);
+        benchmark::DoNotOptimize(facts->movie);
     }
 }
 

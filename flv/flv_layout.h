@@ -13,7 +13,4 @@ inline constexpr std::uint8_t kFlvAudioTag = 8;
 inline constexpr std::uint8_t kFlvVideoTag = 9;
 inline constexpr std::uint8_t kFlvScriptTag = 18;
 
-// Output kinds: what the first audio tag's format makes of the track.
-enum class FlvOutputKind : std::uint32_t { None = 0, Mp3 = 1, Wav = 2, Aac = 3 };
-
 } // namespace tovarel

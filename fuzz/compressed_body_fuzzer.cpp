@@ -2,7 +2,8 @@
 // compression, the next four the declared length; the rest is the body. The movie is loaded
 // whole and probed.
 #include "fuzz/fuzz_files.h"
-#include "swf/swf_extractor.h"
+#include "engine/source_jobs.h"
+#include "swf/swf_image.h"
 
 #include <vector>
 
@@ -14,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        data[1], data[2], data[3], data[4]};
     movie.insert(movie.end(), data + 5, data + size);
     const std::string path = fuzz::writeInput(movie.data(), movie.size(), "body.swf");
-    SwfExtractor whole;
-    if (whole.loadImage(path) && whole.imageLength() > whole.imageCapacity())
+    SwfImage whole;
+    if (whole.load(path, false) && whole.length() > whole.capacity())
         __builtin_trap();
-    SwfMovieInfo info;
-    SwfExtractor().probe(path, info);
+    Failure failure;
+    probeSource(path, SourceKind::Swf, failure);
     fuzz::emptyWorkFolder();
     return 0;
 }

@@ -1,6 +1,9 @@
 // Files for fuzz targets.
 #include "fuzz/fuzz_files.h"
 
+#include "engine/source_jobs.h"
+#include "platform/path.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,6 +38,22 @@ void emptyWorkFolder() {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(workFolder(), error))
         std::filesystem::remove_all(entry.path(), error);
+}
+
+void listAndConvert(const std::string& path, SourceKind kind, bool toMp3) {
+    NullProgress progress;
+    listSource(path, kind, progress);
+    const OutputPlace place = decideOutputPlace(kind, OutputJob::Convert, placeOfFile(path));
+    ConversionRequest request;
+    request.toMp3 = toMp3;
+    request.outputBase = place.base;
+    request.placeFailure = place.failure;
+    if (convertSource(path, kind, request, progress).succeeded())
+        return;
+    const std::string name(platform::fileNamePart(path));
+    for (const auto& entry : std::filesystem::directory_iterator(workFolder()))
+        if (entry.path().filename() != name)
+            std::abort();
 }
 
 } // namespace tovarel::fuzz

@@ -2,6 +2,8 @@
 // that is emptied after every input.
 #pragma once
 
+#include "core/source_kind.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,5 +17,9 @@ std::string writeInput(const std::uint8_t* data, std::size_t size, const std::st
 // Removes everything in the folder. Aborts (a finding) when it holds a sub-folder, since nothing
 // the engine does under test should make one there.
 void emptyWorkFolder();
+
+// Lists the source at `path` in the folder, then converts it as the programs do (to MP3 or WAV);
+// aborts (a finding) when a failed conversion left anything but the source behind.
+void listAndConvert(const std::string& path, SourceKind kind, bool toMp3);
 
 } // namespace tovarel::fuzz

@@ -39,13 +39,6 @@ Bytes reservoirTakenBy(const std::vector<Bytes>& frames, std::size_t index) {
     return Bytes(mainData.end() - static_cast<std::ptrdiff_t>(std::min(begin, mainData.size())), mainData.end());
 }
 
-Bytes joined(const std::vector<Bytes>& frames) {
-    Bytes all;
-    for (const Bytes& frame : frames)
-        appendBytes(all, frame);
-    return all;
-}
-
 TEST(Mp3GapFillerTest, SilentFramesFitTheStreamAndKeepItsReservoir) {
     ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready);
     const struct {
@@ -91,8 +84,8 @@ TEST(Mp3GapFillerTest, SilentFramesFitTheStreamAndKeepItsReservoir) {
         // Decoded: silent once the overlap and the synthesis filter's memory (about a thousand
         // samples) have passed, and the same as the stream without the gap from as far after it.
         TempFolder folder;
-        ASSERT_TRUE(writeFile(folder.file("plain.mp3"), joined(frames)));
-        ASSERT_TRUE(writeFile(folder.file("gapped.mp3"), joined(gapped)));
+        ASSERT_TRUE(writeFile(folder.file("plain.mp3"), joinedBytes(frames)));
+        ASSERT_TRUE(writeFile(folder.file("gapped.mp3"), joinedBytes(gapped)));
         const Samples plain = decodeSoundFile(folder.file("plain.mp3"));
         const Samples withGap = decodeSoundFile(folder.file("gapped.mp3"));
         const std::size_t frameSamples = std::size_t{shape->samplesPerFrame} * static_cast<std::size_t>(s.channels);

@@ -23,13 +23,6 @@ std::vector<Bytes> packetsOf(const char* clip) {
     return packets;
 }
 
-Bytes joined(const std::vector<Bytes>& packets) {
-    Bytes all;
-    for (const Bytes& packet : packets)
-        appendBytes(all, packet);
-    return all;
-}
-
 std::vector<SpeexFrameSpan> evenlySpaced(std::size_t count, std::uint64_t spacing, std::uint32_t bits) {
     std::vector<SpeexFrameSpan> frames;
     for (std::size_t i = 0; i < count; ++i)
@@ -50,8 +43,8 @@ TEST(SpeexFramesTest, FindsEveryFrameOfEncodedPacketsHoweverTheyAreLaidOut) {
         Bytes data;
         std::uint64_t spacing; // from frame to frame, in bits
     } cases[] = {
-        {"one frame a packet, each padded to a byte", joined(single), 70 * 8},
-        {"two frames a packet (1112 bits: no padding)", joined(pairs), kEncodedFrameBits},
+        {"one frame a packet, each padded to a byte", joinedBytes(single), 70 * 8},
+        {"two frames a packet (1112 bits: no padding)", joinedBytes(pairs), kEncodedFrameBits},
         {"back to back", speexFramesBackToBack(single), kEncodedFrameBits},
     };
     for (const auto& c : cases) {
@@ -97,11 +90,11 @@ TEST(SpeexFramesTest, APaddingBitThatCouldStartAFrameIsReadAsTheWholeDataNeeds) 
 TEST(SpeexFramesTest, DamagedDataYieldsTheFramesBeforeTheDamage) {
     const std::vector<Bytes> single = packetsOf("speex-chirp-16000");
     ASSERT_GE(single.size(), 3u);
-    const Bytes three = joined({single[0], single[1], single[2]});
+    const Bytes three = joinedBytes({single[0], single[1], single[2]});
     Bytes cutShort(three.begin(), three.end() - 20);
     Bytes garbageAfter = three;
     appendBytes(garbageAfter, Bytes(12, 0xFF)); // a 1 bit cannot start a frame
-    Bytes garbageBetween = joined({single[0], Bytes{0xF0, 0x00}, single[1]});
+    Bytes garbageBetween = joinedBytes({single[0], Bytes{0xF0, 0x00}, single[1]});
     const struct {
         const char* what;
         Bytes data;

@@ -2,7 +2,6 @@
 // hostile headers, failures and cancellation.
 #include "audio/audio_library.h"
 #include "core/adts_header.h"
-#include "flv/flv_extractor.h"
 #include "platform/file_mapping.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -12,6 +11,7 @@
 #include "tests/support/flv_builder.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/recording_progress.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -61,13 +61,13 @@ TEST_F(FlvExtractionTest, Mp3TrackIsCopiedByteForByte) {
         flv.video({0x22, 1, 2, 3});
         appendBytes(expected, mp3Frames()[i]);
     }
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.extract(write(flv), true, progress)) << clip.failureText();
-    EXPECT_EQ(clip.outputPath(), folder.file("clip.mp3"));
-    EXPECT_EQ(readFile(clip.outputPath()), expected);
-    EXPECT_EQ(clip.sampleCount(), 12u * 576);
-    EXPECT_EQ(clip.sampleRate(), 22050);
-    EXPECT_EQ(clip.channels(), 1);
+    JobResult clip = convertFile(write(flv), true, progress);
+    ASSERT_TRUE(clip.succeeded()) << clip.failure.text;
+    EXPECT_EQ(trackOf(clip).element.path, folder.file("clip.mp3"));
+    EXPECT_EQ(readFile(trackOf(clip).element.path), expected);
+    EXPECT_EQ(trackOf(clip).element.sampleCount, 12u * 576);
+    EXPECT_EQ(trackOf(clip).element.sampleRate, 22050);
+    EXPECT_EQ(trackOf(clip).element.channels, 1);
     EXPECT_EQ(progress.statuses.front(), "Loading FLV...");
     EXPECT_EQ(progress.captions, std::vector<std::string>{"Decoding FLV..."}) << "no conversion";
     EXPECT_EQ(outputs(), std::vector<std::string>{"clip.mp3"});
@@ -78,35 +78,37 @@ TEST_F(FlvExtractionTest, PcmAdpcmAndNellymoserBecomeWav) {
     const Bytes pcm = littleEndianBytes(tone(300, 0.05, 11025));
     FlvBuilder pcmClip;
     pcmClip.audio(soundFormatByte(SoundFormat::PcmLittleEndian, 1, true, false), pcm).audio(0x36, pcm);
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.extract(write(pcmClip, "pcm.flv"), false, progress));
-    const Bytes wav = readFile(clip.outputPath());
+    JobResult clip = convertFile(write(pcmClip, "pcm.flv"), false, progress);
+    ASSERT_TRUE(clip.succeeded());
+    const Bytes wav = readFile(trackOf(clip).element.path);
     Bytes twice = pcm;
     appendBytes(twice, pcm);
     EXPECT_EQ(Bytes(wav.begin() + 44, wav.end()), twice);
-    EXPECT_EQ(clip.sampleCount(), pcm.size()); // two payloads of 2-byte samples
-    EXPECT_EQ(clip.outputPath(), folder.file("pcm.wav"));
+    EXPECT_EQ(trackOf(clip).element.sampleCount, pcm.size()); // two payloads of 2-byte samples
+    EXPECT_EQ(trackOf(clip).element.path, folder.file("pcm.wav"));
 
     // FFmpeg-encoded ADPCM decodes exactly as FFmpeg decodes it.
     const std::string adpcm = folder.file("adpcm.flv");
     std::filesystem::copy_file(testDataPath("codecs/adpcm-mix-stereo-44100.flv"), adpcm);
-    ASSERT_TRUE(clip.extract(adpcm, false, progress));
-    const Bytes decoded = readFile(clip.outputPath());
+    clip = convertFile(adpcm, false, progress);
+    ASSERT_TRUE(clip.succeeded());
+    const Bytes decoded = readFile(trackOf(clip).element.path);
     EXPECT_TRUE(Bytes(decoded.begin() + 44, decoded.end()) == readFile(testDataPath("codecs/adpcm-mix-stereo-44100.s16le")));
-    EXPECT_EQ(clip.channels(), 2);
+    EXPECT_EQ(trackOf(clip).element.channels, 2);
 
     // Nellymoser 8 kHz: an 8000 Hz mono 16-bit header whatever the tag's bits say.
     const auto nelly = flvAudioTags(readFile(testDataPath("codecs/nelly-tone-8000.flv")));
     FlvBuilder nellyClip;
     for (std::size_t i = 0; i < 4; ++i)
         nellyClip.audio(soundFormatByte(SoundFormat::Nellymoser8k, 3, false, true), nelly[i].payload);
-    ASSERT_TRUE(clip.extract(write(nellyClip, "nelly.flv"), false, progress));
-    const Bytes nellyWav = readFile(clip.outputPath());
+    clip = convertFile(write(nellyClip, "nelly.flv"), false, progress);
+    ASSERT_TRUE(clip.succeeded());
+    const Bytes nellyWav = readFile(trackOf(clip).element.path);
     EXPECT_EQ(nellyWav[22], 1);
     EXPECT_EQ(nellyWav[24] | (nellyWav[25] << 8), 8000);
     EXPECT_EQ(nellyWav[34], 16);
-    EXPECT_EQ(clip.sampleRate(), 8000);
-    EXPECT_EQ(clip.sampleCount(), (nellyWav.size() - 44) / 2);
+    EXPECT_EQ(trackOf(clip).element.sampleRate, 8000);
+    EXPECT_EQ(trackOf(clip).element.sampleCount, (nellyWav.size() - 44) / 2);
 }
 
 TEST_F(FlvExtractionTest, AdtsHeaders) {
@@ -129,23 +131,24 @@ TEST_F(FlvExtractionTest, AdtsHeaders) {
 TEST_F(FlvExtractionTest, AacIsFramedAndConverted) {
     const std::string path = folder.file("surround.flv");
     std::filesystem::copy_file(testDataPath("flv/aac-5.1-22050.flv"), path);
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
-    EXPECT_EQ(outputs(), std::vector<std::string>{"surround.wav"}) << "the .aac file is gone";
+    JobResult clip = convertFile(path, false, progress);
+    ASSERT_TRUE(clip.succeeded()) << clip.failure.text;
+    EXPECT_EQ(outputs(), std::vector<std::string>{"surround.wav"}) << "no other file is made";
     const Samples six = samplesFromBytes(readFile(testDataPath("audio/aac-5.1-22050.s16le")));
     Samples firstTwo;
     for (std::size_t i = 0; i + 5 < six.size(); i += 6) {
         firstTwo.push_back(six[i]);
         firstTwo.push_back(six[i + 1]);
     }
-    const Bytes wav = readFile(clip.outputPath());
+    const Bytes wav = readFile(trackOf(clip).element.path);
     EXPECT_TRUE(samplesFromBytes(Bytes(wav.begin() + 44, wav.end())) == firstTwo);
-    EXPECT_EQ(clip.sampleRate(), 22050);
-    EXPECT_EQ(clip.channels(), 2);
-    EXPECT_EQ(clip.sampleCount(), firstTwo.size() / 2);
+    EXPECT_EQ(trackOf(clip).element.sampleRate, 22050);
+    EXPECT_EQ(trackOf(clip).element.channels, 2);
+    EXPECT_EQ(trackOf(clip).element.sampleCount, firstTwo.size() / 2);
 
-    ASSERT_TRUE(clip.extract(path, true, progress));
-    EXPECT_EQ(platform::fileNamePart(clip.outputPath()), "surround.mp3");
+    clip = convertFile(path, true, progress);
+    ASSERT_TRUE(clip.succeeded());
+    EXPECT_EQ(platform::fileNamePart(trackOf(clip).element.path), "surround.mp3");
 }
 
 TEST_F(FlvExtractionTest, NamesAvoidExistingFiles) {
@@ -153,11 +156,12 @@ TEST_F(FlvExtractionTest, NamesAvoidExistingFiles) {
     FlvBuilder flv;
     flv.audio(soundFormatByte(SoundFormat::Mp3, 2, true, false), mp3Frames()[0]);
     const std::string path = write(flv, "movie.flv");
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.extract(path, true, progress));
-    EXPECT_EQ(clip.outputPath(), folder.file("movie_1.mp3"));
-    ASSERT_TRUE(clip.extract(path, true, progress)) << "the extractor is kept for a batch";
-    EXPECT_EQ(clip.outputPath(), folder.file("movie_2.mp3"));
+    JobResult clip = convertFile(path, true, progress);
+    ASSERT_TRUE(clip.succeeded());
+    EXPECT_EQ(trackOf(clip).element.path, folder.file("movie_1.mp3"));
+    clip = convertFile(path, true, progress);
+    ASSERT_TRUE(clip.succeeded()) << "converted again: the next free name";
+    EXPECT_EQ(trackOf(clip).element.path, folder.file("movie_2.mp3"));
     EXPECT_TRUE(platform::fileExists(folder.file("movie_1.mp3"))) << "an earlier output stays";
     EXPECT_EQ(readFile(folder.file("movie.mp3")), Bytes{1});
 }
@@ -172,18 +176,19 @@ TEST_F(FlvExtractionTest, SpeexTracksDecodeEveryFrame) {
         ASSERT_TRUE(writeFile(path, readFile(testDataPath(std::string("codecs/") + name + ".flv"))));
         const Bytes reference = readFile(testDataPath(std::string("codecs/") + name + ".s16le"));
         ASSERT_EQ(reference.size(), 2u * 16000 * 2) << "two seconds";
-        FlvExtractor clip;
-        ASSERT_TRUE(clip.catalogue(path, progress));
-        EXPECT_EQ(clip.format(), SoundFormat::Speex);
-        EXPECT_EQ(clip.sampleRate(), 16000) << "the listing tells the real rate";
-        ASSERT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
-        EXPECT_EQ(clip.sampleRate(), 16000);
-        EXPECT_EQ(clip.channels(), 1);
-        EXPECT_EQ(clip.sampleCount(), reference.size() / 2);
-        const Bytes wav = readFile(clip.outputPath());
+        JobResult clip = listFile(path, progress);
+        ASSERT_TRUE(clip.succeeded());
+        EXPECT_EQ(trackOf(clip).origin.format, SoundFormat::Speex);
+        EXPECT_EQ(trackOf(clip).element.sampleRate, 16000) << "the listing tells the real rate";
+        clip = convertFile(path, false, progress);
+        ASSERT_TRUE(clip.succeeded()) << clip.failure.text;
+        EXPECT_EQ(trackOf(clip).element.sampleRate, 16000);
+        EXPECT_EQ(trackOf(clip).element.channels, 1);
+        EXPECT_EQ(trackOf(clip).element.sampleCount, reference.size() / 2);
+        const Bytes wav = readFile(trackOf(clip).element.path);
         ASSERT_EQ(wav.size(), 44 + reference.size());
         EXPECT_TRUE(std::equal(reference.begin(), reference.end(), wav.begin() + 44));
-        platform::removeFile(clip.outputPath());
+        platform::removeFile(trackOf(clip).element.path);
     }
 }
 
@@ -202,10 +207,10 @@ TEST_F(FlvExtractionTest, FilesWithoutUsableAudioFailAndLeaveNothing) {
          "the audio is in a format that cannot be converted (device-specific)", FailureKind::UnsupportedSound},
     };
     for (const auto& c : cases) {
-        FlvExtractor clip;
-        EXPECT_FALSE(clip.extract(write(c.flv), true, progress)) << c.name;
-        EXPECT_EQ(clip.failureText(), c.error) << c.name;
-        EXPECT_EQ(clip.failure().kind, c.kind) << c.name;
+        JobResult clip = convertFile(write(c.flv), true, progress);
+        EXPECT_FALSE(clip.succeeded()) << c.name;
+        EXPECT_EQ(clip.failure.text, c.error) << c.name;
+        EXPECT_EQ(clip.failure.kind, c.kind) << c.name;
         EXPECT_EQ(outputs(), std::vector<std::string>{}) << c.name;
     }
 }
@@ -219,28 +224,32 @@ TEST_F(FlvExtractionTest, HostileOffsetsAndSizes) {
     far[5] = far[6] = far[7] = 0xFF;
     far[8] = 0xF0; // data offset 0xFFFFFFF0: the first tag would lie 4 GiB away
     ASSERT_TRUE(writeFile(folder.file("far.flv"), far));
-    FlvExtractor clip;
-    EXPECT_FALSE(clip.extract(folder.file("far.flv"), true, progress));
+    JobResult clip = convertFile(folder.file("far.flv"), true, progress);
+    EXPECT_FALSE(clip.succeeded());
 
     FlvBuilder truncated;
     truncated.audio(mp3, mp3Frames()[0]).audio(mp3, mp3Frames()[1]);
     truncated.rawTagHeader(8, 0xFFFFFF).raw({mp3, 0xFF, 0xF3, 0x48});
-    ASSERT_TRUE(clip.extract(write(truncated, "cut.flv"), true, progress));
+    clip = convertFile(write(truncated, "cut.flv"), true, progress);
+    ASSERT_TRUE(clip.succeeded());
     Bytes expected = mp3Frames()[0];
     appendBytes(expected, mp3Frames()[1]);
-    EXPECT_EQ(readFile(clip.outputPath()), expected);
+    EXPECT_EQ(readFile(trackOf(clip).element.path), expected);
 
     FlvBuilder shortTail;
     shortTail.audio(mp3, mp3Frames()[0]).raw({8, 0, 0}); // less than a tag header
-    ASSERT_TRUE(clip.extract(write(shortTail, "tail.flv"), true, progress));
-    EXPECT_EQ(readFile(clip.outputPath()), mp3Frames()[0]);
+    clip = convertFile(write(shortTail, "tail.flv"), true, progress);
+    ASSERT_TRUE(clip.succeeded());
+    EXPECT_EQ(readFile(trackOf(clip).element.path), mp3Frames()[0]);
 
     ASSERT_TRUE(writeFile(folder.file("nine.flv"), {'F', 'L', 'V', 1, 5, 0, 0, 0, 9}));
-    EXPECT_FALSE(clip.extract(folder.file("nine.flv"), true, progress));
-    EXPECT_EQ(clip.failureText(), "the file has no audio");
+    clip = convertFile(folder.file("nine.flv"), true, progress);
+    EXPECT_FALSE(clip.succeeded());
+    EXPECT_EQ(clip.failure.text, "the file has no audio");
     ASSERT_TRUE(writeFile(folder.file("short.flv"), {'F', 'L', 'V', 1}));
-    EXPECT_FALSE(clip.extract(folder.file("short.flv"), true, progress));
-    EXPECT_EQ(clip.failureText(), "not an FLV file: the file is shorter than the 9-byte FLV header");
+    clip = convertFile(folder.file("short.flv"), true, progress);
+    EXPECT_FALSE(clip.succeeded());
+    EXPECT_EQ(clip.failure.text, "not an FLV file: the file is shorter than the 9-byte FLV header");
 }
 
 // A clip larger than the windows it is read through, with tags of many sizes lying across their
@@ -261,12 +270,11 @@ TEST_F(FlvExtractionTest, TagsAcrossWindowEdgesMappedOrRead) {
     for (const bool read : {false, true}) {
         SCOPED_TRACE(read ? "read" : "mapped");
         platform::refuseMappingsForTesting(read);
-        FlvExtractor clip;
-        const bool ok = clip.extract(path, true, progress);
+        const JobResult clip = convertFile(path, true, progress);
         platform::refuseMappingsForTesting(false);
-        ASSERT_TRUE(ok) << clip.failureText();
-        EXPECT_TRUE(readFile(clip.outputPath()) == expected);
-        platform::removeFile(clip.outputPath());
+        ASSERT_TRUE(clip.succeeded()) << clip.failure.text;
+        EXPECT_TRUE(readFile(trackOf(clip).element.path) == expected);
+        platform::removeFile(trackOf(clip).element.path);
     }
 }
 
@@ -279,17 +287,17 @@ TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
     // Cancelled at the first report, early, and just before the last.
     RecordingProgress counting;
     {
-        FlvExtractor whole;
-        ASSERT_TRUE(whole.extract(path, true, counting));
-        ASSERT_TRUE(platform::removeFile(whole.outputPath()));
+        JobResult whole = convertFile(path, true, counting);
+        ASSERT_TRUE(whole.succeeded());
+        ASSERT_TRUE(platform::removeFile(trackOf(whole).element.path));
     }
     const auto reports = static_cast<long>(counting.positions.size());
     ASSERT_GT(reports, 5);
     for (const long cancelAt : {1L, 5L, reports - 1}) {
         RecordingProgress cancelling(cancelAt);
-        FlvExtractor clip;
-        EXPECT_FALSE(clip.extract(path, true, cancelling)) << cancelAt;
-        EXPECT_EQ(clip.failureText(), "cancelled");
+        JobResult clip = convertFile(path, true, cancelling);
+        EXPECT_FALSE(clip.succeeded()) << cancelAt;
+        EXPECT_EQ(clip.failure.text, "cancelled");
         EXPECT_EQ(outputs(), std::vector<std::string>{}) << cancelAt;
     }
     // The WAV track takes 441044 bytes, the MP3 about a tenth of that: the disk fills anywhere.
@@ -297,14 +305,13 @@ TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
         for (const std::uint64_t room : {0ull, 100ull, 5'000ull, 30'000ull, 300'000ull, 441'000ull}) {
             if (toMp3 && room > 30'000)
                 continue;
-            FlvExtractor clip;
             platform::failWritesAfter(room);
-            const bool ok = clip.extract(path, toMp3, progress);
+            const JobResult clip = convertFile(path, toMp3, progress);
             platform::stopFailingWrites();
-            EXPECT_FALSE(ok) << room;
+            EXPECT_FALSE(clip.succeeded()) << room;
             // The system's reason, also when the disk fills during the conversion (not a guess).
-            EXPECT_EQ(clip.failureText(), "cannot write the sound: No space left on device") << room;
-            EXPECT_EQ(clip.failure().kind, FailureKind::WriteFailed) << room;
+            EXPECT_EQ(clip.failure.text, "cannot write the sound: No space left on device") << room;
+            EXPECT_EQ(clip.failure.kind, FailureKind::WriteFailed) << room;
             EXPECT_EQ(outputs(), std::vector<std::string>{}) << room;
         }
     }
@@ -313,12 +320,12 @@ TEST_F(FlvExtractionTest, CancellingAndFullDisksLeaveNothing) {
 TEST_F(FlvExtractionTest, CatalogueDescribesTheTrackWithoutWriting) {
     const std::string path = folder.file("aac.flv");
     std::filesystem::copy_file(testDataPath("flv/aac-5.1-22050.flv"), path);
-    FlvExtractor clip;
-    ASSERT_TRUE(clip.catalogue(path, progress));
-    EXPECT_EQ(clip.format(), SoundFormat::Aac);
-    EXPECT_EQ(clip.sampleRate(), 22050) << "from the sequence header, not the tag's 44 kHz";
-    EXPECT_EQ(clip.channels(), 6);
-    EXPECT_EQ(clip.audioTags(), 14u);
+    JobResult clip = listFile(path, progress);
+    ASSERT_TRUE(clip.succeeded());
+    EXPECT_EQ(trackOf(clip).origin.format, SoundFormat::Aac);
+    EXPECT_EQ(trackOf(clip).element.sampleRate, 22050) << "from the sequence header, not the tag's 44 kHz";
+    EXPECT_EQ(trackOf(clip).element.channels, 6);
+    EXPECT_EQ(trackOf(clip).origin.blocks, 14u);
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
@@ -338,24 +345,24 @@ TEST_F(FlvExtractionTest, FixturesConvertOrFailCleanly) {
     int converted = 0;
     for (const auto& file : files) {
         SCOPED_TRACE(file.filename().string());
-        FlvExtractor listing;
         NullProgress quiet;
-        ASSERT_TRUE(listing.catalogue(file.string(), quiet) || std::filesystem::file_size(file) < 9);
-        const std::uint8_t code = codeOf(listing.format());
-        const bool handled = listing.hasAudio() && code != 9 && code != 12 && code != 13 && code != 15; // reserved, device-specific
+        const JobResult listing = listFile(file.string(), quiet);
+        ASSERT_TRUE(listing.succeeded() || std::filesystem::file_size(file) < 9);
+        const std::uint8_t code = codeOf(trackOf(listing).origin.format);
+        const bool handled = !listing.sounds.empty() && code != 9 && code != 12 && code != 13 && code != 15; // reserved, device-specific
         for (const bool toMp3 : {true, false}) {
             TempFolder work;
             const std::string copy = work.file("c.flv");
             std::filesystem::copy_file(file, copy);
-            FlvExtractor clip;
-            const bool ok = clip.extract(copy, toMp3, quiet);
-            EXPECT_EQ(ok, handled) << clip.failureText();
+            const JobResult clip = convertFile(copy, toMp3, quiet);
+            const bool ok = clip.succeeded();
+            EXPECT_EQ(ok, handled) << clip.failure.text;
             std::vector<std::string> expected = {"c.flv"};
             if (ok) {
                 ++converted;
                 expected.push_back(toMp3 ? "c.mp3" : "c.wav");
-                EXPECT_GT(clip.sampleCount(), 0u);
-                EXPECT_GT(clip.sampleRate(), 0);
+                EXPECT_GT(trackOf(clip).element.sampleCount, 0u);
+                EXPECT_GT(trackOf(clip).element.sampleRate, 0);
             }
             EXPECT_EQ(work.entries(), expected);
         }

@@ -3,11 +3,11 @@
 // byte-exact frames in MP3.
 #include "audio/audio_library.h"
 #include "core/mp3_frame_header.h"
-#include "flv/flv_extractor.h"
 #include "platform/file_system.h"
 #include "tests/support/flv_audio_tags.h"
 #include "tests/support/flv_builder.h"
 #include "tests/support/mp3_frames.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -25,15 +25,18 @@ protected:
     void SetUp() override { ASSERT_EQ(startAudioLibrary(), AudioLibraryStart::Ready); }
 
     // Converts `tags` (timestamps as given) to WAV and returns the samples of the file.
-    Bytes convert(const std::vector<FlvAudioTag>& tags, bool keepTiming, const std::string& name, FlvExtractor& clip) {
+    Bytes convert(const std::vector<FlvAudioTag>& tags, bool keepTiming, const std::string& name, JobResult& clip) {
         FlvBuilder flv;
         for (const FlvAudioTag& audio : tags)
             flv.audio(audio.formatByte, audio.payload, audio.milliseconds);
         const std::string path = folder.file(name + ".flv");
         EXPECT_TRUE(writeFile(path, flv.bytes()));
-        clip.setKeepTiming(keepTiming);
-        EXPECT_TRUE(clip.extract(path, false, progress)) << clip.failureText();
-        const Bytes wav = readFile(clip.outputPath());
+        RunSettings settings;
+        settings.toMp3 = false;
+        settings.keepTiming = keepTiming;
+        clip = convertFile(path, settings, progress);
+        EXPECT_TRUE(clip.succeeded()) << clip.failure.text;
+        const Bytes wav = readFile(trackOf(clip).element.path);
         return wav.size() > 44 ? Bytes(wav.begin() + 44, wav.end()) : Bytes{};
     }
 
@@ -55,7 +58,7 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
         {"codecs/nelly-tone-8000", 8000, 2},
         {"codecs/g711-alaw-chirp-8000", 8000, 2},
         {"codecs/speex-pairs-16000", 16000, 2},
-        {"flv/aac-stereo-44100", 44100, 4}, // copied as ADTS, the silence put in as it is converted
+        {"flv/aac-stereo-44100", 44100, 4}, // decoded from its packets, the silence put in between
     };
     for (const auto& [name, rate, frameBytes] : clips) {
         SCOPED_TRACE(name);
@@ -63,24 +66,24 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
         ASSERT_GE(tags.size(), 4u);
         const std::size_t split = tags.size() / 2;
         // Where the gap falls: the samples of the first half alone.
-        FlvExtractor firstHalf;
+        JobResult firstHalf;
         const std::size_t before =
             convert(std::vector<FlvAudioTag>(tags.begin(), tags.begin() + static_cast<std::ptrdiff_t>(split)), false, "half", firstHalf).size();
-        platform::removeFile(firstHalf.outputPath());
+        platform::removeFile(trackOf(firstHalf).element.path);
 
-        FlvExtractor joined;
+        JobResult joined;
         const Bytes reference = convert(tags, false, "joined", joined);
-        platform::removeFile(joined.outputPath());
+        platform::removeFile(trackOf(joined).element.path);
         if (std::string(name).starts_with("codecs/") && std::string(name) != "codecs/nelly-tone-8000") {
             EXPECT_EQ(reference, readFile(testDataPath(std::string(name) + ".s16le")));
         }
-        FlvExtractor plain;
+        JobResult plain;
         EXPECT_EQ(convert(tags, true, "plain", plain), reference) << "no gap, no silence";
-        platform::removeFile(plain.outputPath());
+        platform::removeFile(trackOf(plain).element.path);
 
         for (std::size_t i = split; i < tags.size(); ++i)
             tags[i].milliseconds += kGapMs;
-        FlvExtractor timed;
+        JobResult timed;
         const Bytes written = convert(tags, true, "timed", timed);
         ASSERT_GT(written.size(), reference.size());
         const std::size_t silence = written.size() - reference.size();
@@ -91,10 +94,10 @@ TEST_F(FlvKeepTimingTest, EveryDecodedFormatGetsSilenceInItsGap) {
                                 written.begin() + static_cast<std::ptrdiff_t>(before + silence), [](std::uint8_t b) { return b == 0; }));
         EXPECT_TRUE(std::equal(reference.begin() + static_cast<std::ptrdiff_t>(before), reference.end(),
                                written.begin() + static_cast<std::ptrdiff_t>(before + silence)));
-        EXPECT_EQ(timed.sampleCount(), written.size() / frameBytes);
-        platform::removeFile(timed.outputPath());
+        EXPECT_EQ(trackOf(timed).element.sampleCount, written.size() / frameBytes);
+        platform::removeFile(trackOf(timed).element.path);
 
-        FlvExtractor byDefault;
+        JobResult byDefault;
         EXPECT_EQ(convert(tags, false, "default", byDefault), reference) << "by default the tags are joined";
     }
 }
@@ -111,17 +114,18 @@ TEST_F(FlvKeepTimingTest, MpegGapsBecomeSilentFramesAroundByteExactFrames) {
         appendBytes(i < 20 ? expectedBefore : expectedAfter, frames[i]);
     }
     ASSERT_TRUE(writeFile(folder.file("talk.flv"), flv.bytes()));
-    FlvExtractor clip;
-    clip.setKeepTiming(true);
-    ASSERT_TRUE(clip.extract(folder.file("talk.flv"), true, progress)) << clip.failureText();
-    const Bytes written = readFile(clip.outputPath());
+    RunSettings settings;
+    settings.keepTiming = true;
+    const JobResult clip = convertFile(folder.file("talk.flv"), settings, progress);
+    ASSERT_TRUE(clip.succeeded()) << clip.failure.text;
+    const Bytes written = readFile(trackOf(clip).element.path);
     ASSERT_GT(written.size(), expectedBefore.size() + expectedAfter.size());
     EXPECT_TRUE(std::equal(expectedBefore.begin(), expectedBefore.end(), written.begin()));
     EXPECT_TRUE(std::equal(expectedAfter.rbegin(), expectedAfter.rend(), written.rbegin()));
     const std::vector<Bytes> silent = splitMp3Frames(Bytes(written.begin() + static_cast<std::ptrdiff_t>(expectedBefore.size()),
                                                            written.end() - static_cast<std::ptrdiff_t>(expectedAfter.size())));
     EXPECT_EQ(silent.size(), 38u) << "a second is 38.28 frames of 576 samples at 22050 Hz";
-    EXPECT_EQ(clip.sampleCount(), (40u + silent.size()) * 576u);
+    EXPECT_EQ(trackOf(clip).element.sampleCount, (40u + silent.size()) * 576u);
 }
 
 } // namespace

@@ -2,13 +2,12 @@
 // (a rewrite, a pulled USB stick, a share gone away) never kills the process. The file fails with
 // the reason and leaves nothing behind; the next file converts.
 #include "audio/audio_library.h"
-#include "flv/flv_extractor.h"
 #include "platform/file_mapping.h"
 #include "platform/path.h"
-#include "swf/swf_extractor.h"
 #include "tests/support/flv_builder.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/signals.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
@@ -110,12 +109,12 @@ TEST_P(ChangingSourcesBothWaysTest, ShortenedWhileConvertedNeverKillsTheProcess)
             const std::string path = folder.file("movie.swf");
             ASSERT_TRUE(writeFile(path, movie));
             ShorteningProgress progress(path, 600 * 1024, cut.keep);
-            SwfExtractor swf;
-            const bool converted = swf.extract(path, false, progress);
+            JobResult swf = convertFile(path, false, progress);
+            const bool converted = swf.succeeded();
             EXPECT_TRUE(progress.shortened);
             if (GetParam()) {
                 // A movie read whole before its walk converts from what was read.
-                ASSERT_TRUE(converted) << swf.failureText();
+                ASSERT_TRUE(converted) << swf.failure.text;
                 ASSERT_EQ(swf.elements().size(), 8u);
                 for (const SoundElement& sound : swf.elements()) {
                     EXPECT_EQ(readFile(sound.path).size(), 44u + 256 * 1024) << sound.path;
@@ -123,13 +122,14 @@ TEST_P(ChangingSourcesBothWaysTest, ShortenedWhileConvertedNeverKillsTheProcess)
                 }
             } else {
                 EXPECT_FALSE(converted);
-                EXPECT_EQ(swf.failureText(), "cannot read the file: it became shorter while it was read");
-                EXPECT_EQ(swf.failure().kind, FailureKind::Unreadable);
+                EXPECT_EQ(swf.failure.text, "cannot read the file: it became shorter while it was read");
+                EXPECT_EQ(swf.failure.kind, FailureKind::Unreadable);
                 EXPECT_TRUE(swf.elements().empty());
             }
             EXPECT_EQ(outputs(), std::vector<std::string>{});
             NullProgress quiet;
-            ASSERT_TRUE(swf.extract(folder.file("intact.swf"), false, quiet)) << "the next movie converts";
+            swf = convertFile(folder.file("intact.swf"), false, quiet);
+            ASSERT_TRUE(swf.succeeded()) << "the next movie converts";
             EXPECT_EQ(swf.elements().size(), 8u);
             for (const SoundElement& sound : swf.elements())
                 std::filesystem::remove(sound.path);
@@ -138,14 +138,15 @@ TEST_P(ChangingSourcesBothWaysTest, ShortenedWhileConvertedNeverKillsTheProcess)
             const std::string path = folder.file("clip.flv");
             ASSERT_TRUE(writeFile(path, clip));
             ShorteningProgress progress(path, 1536 * 1024, cut.keep);
-            FlvExtractor flv;
-            EXPECT_FALSE(flv.extract(path, true, progress));
+            JobResult flv = convertFile(path, true, progress);
+            EXPECT_FALSE(flv.succeeded());
             EXPECT_TRUE(progress.shortened);
-            EXPECT_EQ(flv.failureText(), "cannot read the file: it became shorter while it was read");
+            EXPECT_EQ(flv.failure.text, "cannot read the file: it became shorter while it was read");
             EXPECT_EQ(outputs(), std::vector<std::string>{});
             NullProgress quiet;
-            ASSERT_TRUE(flv.extract(folder.file("intact.flv"), true, quiet)) << "the next clip converts";
-            std::filesystem::remove(flv.outputPath());
+            flv = convertFile(folder.file("intact.flv"), true, quiet);
+            ASSERT_TRUE(flv.succeeded()) << "the next clip converts";
+            std::filesystem::remove(trackOf(flv).element.path);
         }
     }
 }

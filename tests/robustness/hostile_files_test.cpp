@@ -3,15 +3,15 @@
 // at any point fails cleanly too; movies built to exhaust memory, stack or arithmetic are
 // handled within bounds.
 #include "audio/audio_library.h"
-#include "flv/flv_extractor.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
-#include "swf/swf_extractor.h"
+#include "swf/swf_image.h"
 #include "tests/support/flv_builder.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/signals.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -64,20 +64,12 @@ void convertOnce(const Bytes& bytes, const std::string& extension, bool toMp3, T
     const std::string path = work.file("damaged" + extension);
     ASSERT_TRUE(writeFile(path, bytes));
     NullProgress progress;
-    bool ok;
+    const JobResult result = convertFile(path, toMp3, progress);
+    const bool ok = result.succeeded();
     std::vector<std::string> produced;
-    if (extension == ".swf") {
-        SwfExtractor movie;
-        ok = movie.extract(path, toMp3, progress);
-        for (const SoundElement& sound : movie.elements())
-            if (sound.written)
-                produced.emplace_back(platform::fileNamePart(sound.path));
-    } else {
-        FlvExtractor clip;
-        ok = clip.extract(path, toMp3, progress);
-        if (ok)
-            produced.emplace_back(platform::fileNamePart(clip.outputPath()));
-    }
+    for (const SoundElement& sound : result.elements())
+        if (sound.written)
+            produced.emplace_back(platform::fileNamePart(sound.path));
     ++tally.tried;
     tally.converted += ok ? 1 : 0;
     std::vector<std::string> expected = {"damaged" + extension};
@@ -150,11 +142,7 @@ TEST_F(HostileFilesTest, FullDiskAtAnyPointOfRealConversions) {
                 fs::copy_file(source, copy);
                 NullProgress progress;
                 platform::failWritesAfter(room);
-                bool ok;
-                if (platform::hasExtension(copy, ".swf"))
-                    ok = SwfExtractor().extract(copy, toMp3, progress);
-                else
-                    ok = FlvExtractor().extract(copy, toMp3, progress);
+                const bool ok = convertFile(copy, toMp3, progress).succeeded();
                 platform::stopFailingWrites();
                 if (!ok) {
                     EXPECT_EQ(work.entries().size(), 1u) << ::testing::PrintToString(work.entries());
@@ -177,8 +165,8 @@ TEST_F(HostileFilesTest, LongFormLengthsNearTwoToTheThirtyTwo) {
             TempFolder work;
             ASSERT_TRUE(writeFile(work.file("long.swf"), movie.build(SwfCompression::None)));
             NullProgress progress;
-            SwfExtractor swf;
-            EXPECT_TRUE(swf.extract(work.file("long.swf"), true, progress)) << type << "/" << length;
+            JobResult swf = convertFile(work.file("long.swf"), true, progress);
+            EXPECT_TRUE(swf.succeeded()) << type << "/" << length;
             EXPECT_TRUE(swf.elements().empty());
             EXPECT_EQ(work.entries(), std::vector<std::string>{"long.swf"});
         }
@@ -193,10 +181,12 @@ TEST_F(HostileFilesTest, KilobyteMovieDeclaringFourGigabytes) {
         movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::Adpcm, 1, true, true), 0xFFFFFFFF, Bytes(900, 0x5A)));
         TempFolder work;
         ASSERT_TRUE(writeFile(work.file("claims.swf"), movie.build(compression)));
+        SwfImage image;
+        ASSERT_TRUE(image.load(work.file("claims.swf"), false));
+        EXPECT_LT(image.capacity(), std::size_t{4} << 20);
         NullProgress progress;
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.extract(work.file("claims.swf"), false, progress));
-        EXPECT_LT(swf.imageCapacity(), std::size_t{4} << 20);
+        const JobResult swf = convertFile(work.file("claims.swf"), false, progress);
+        ASSERT_TRUE(swf.succeeded());
         ASSERT_EQ(swf.elements().size(), 1u);
         EXPECT_LT(swf.elements()[0].sampleCount, 4000u) << "no more frames than the data holds";
     }
@@ -217,8 +207,8 @@ TEST_F(HostileFilesTest, LongSoundsAndLargeClipsConvertInBoundedMemory) {
         ASSERT_TRUE(writeFile(path, movie.build(SwfCompression::Zlib)));
         const auto status = runWithAddressSpaceLimit(kSpare, [&] {
             NullProgress progress;
-            SwfExtractor swf;
-            return swf.extract(path, false, progress) && swf.elements().size() == 1 &&
+            const JobResult swf = convertFile(path, false, progress);
+            return swf.succeeded() && swf.elements().size() == 1 &&
                    platform::fileSizeOf(swf.elements()[0].path) == 44 + std::uint64_t{kFrames} * 2;
         });
         if (status) {
@@ -255,8 +245,8 @@ TEST_F(HostileFilesTest, LongSoundsAndLargeClipsConvertInBoundedMemory) {
         ASSERT_GT(platform::fileSizeOf(path), std::uint64_t{256} << 20);
         const auto status = runWithAddressSpaceLimit(kSpare, [&] {
             NullProgress progress;
-            FlvExtractor flv;
-            return flv.extract(path, true, progress) && readFile(flv.outputPath()) == expected;
+            const JobResult flv = convertFile(path, true, progress);
+            return flv.succeeded() && readFile(trackOf(flv).element.path) == expected;
         });
         if (status) {
             EXPECT_EQ(*status, 0) << "the clip did not convert within bounded memory";
@@ -284,14 +274,14 @@ TEST_F(HostileFilesTest, FilesTheFuzzerFoundStayWithinBounds) {
         const std::string path = work.file(file.filename().string());
         ASSERT_TRUE(writeFile(path, readFile(file.string())));
         NullProgress progress;
-        const bool expected = SwfExtractor().extract(path, false, progress);
+        const bool expected = convertFile(path, false, progress).succeeded();
         for (const std::string& name : work.entries()) {
             if (name != file.filename().string())
                 fs::remove(work.file(name));
         }
         const auto status = runWithAddressSpaceLimit(1u << 30, [&] {
             NullProgress quiet;
-            return SwfExtractor().extract(path, false, quiet) == expected;
+            return convertFile(path, false, quiet).succeeded() == expected;
         });
         if (status) {
             EXPECT_EQ(*status, 0) << "with 1 GiB to spare the conversion ended otherwise (or crashed)";

@@ -2,7 +2,7 @@
 #include "tests/support/audio_files.h"
 
 #include "audio/audio_library.h"
-#include "audio/wav_writer.h"
+#include "audio/wav_sink.h"
 #include "tests/support/swf_builder.h"
 
 #include <cstring>

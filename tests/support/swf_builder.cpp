@@ -33,6 +33,13 @@ void appendBytes(Bytes& out, const Bytes& bytes) {
         std::memcpy(out.data() + oldSize, bytes.data(), bytes.size());
 }
 
+Bytes joinedBytes(const std::vector<Bytes>& pieces) {
+    Bytes all;
+    for (const Bytes& piece : pieces)
+        appendBytes(all, piece);
+    return all;
+}
+
 void BitWriter::bits(std::uint32_t value, unsigned count) {
     for (unsigned i = count; i-- > 0;) {
         pending_ = (pending_ << 1) | ((value >> i) & 1u);

@@ -17,6 +17,8 @@ using Bytes = std::vector<std::uint8_t>;
 void appendU16(Bytes& out, std::uint16_t value);
 void appendU32(Bytes& out, std::uint32_t value);
 void appendBytes(Bytes& out, const Bytes& bytes);
+// The pieces one after the other.
+Bytes joinedBytes(const std::vector<Bytes>& pieces);
 
 // Writes bit fields most significant bit first, as SWF packs rectangles and sound headers.
 class BitWriter {

@@ -2,7 +2,7 @@
 // characters file names cannot hold replaced and clashes numbered; the others keep their numbers.
 #include "platform/file_system.h"
 #include "platform/path.h"
-#include "swf/swf_extractor.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
@@ -39,21 +39,25 @@ TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
     ASSERT_TRUE(writeFile(folder.file("movie_Music.wav"), {1})) << "someone else's file";
     NullProgress progress;
 
-    SwfExtractor named;
-    named.setExportNames(true);
-    ASSERT_TRUE(named.extract(path, false, progress)) << named.failureText();
+    RunSettings settings;
+    settings.toMp3 = false;
+    settings.exportNames = true;
+    JobResult named = convertFile(path, settings, progress);
+    ASSERT_TRUE(named.succeeded()) << named.failure.text;
     std::vector<std::string> names;
     for (const SoundElement& sound : named.elements())
         names.emplace_back(platform::fileNamePart(sound.path));
     EXPECT_EQ(names, (std::vector<std::string>{"movie_boom_bang_.wav", "movie_002.wav", "movie_Music_1.wav", "movie_sounds.Hit.wav",
                                                "movie__.wav"}));
     EXPECT_EQ(readFile(folder.file("movie_Music.wav")), Bytes{1}) << "never replaced";
-    EXPECT_EQ(named.symbolNames().at(1), "boom/bang?") << "the movie's own name, for the report";
+    EXPECT_EQ(named.names.at(1), "boom/bang?") << "the movie's own name, for the report";
 
     // Converted to MP3, the PCM sounds keep the names; the numbered one keeps its number.
     for (const SoundElement& sound : named.elements())
         platform::removeFile(sound.path);
-    ASSERT_TRUE(named.extract(path, true, progress)) << named.failureText();
+    settings.toMp3 = true;
+    named = convertFile(path, settings, progress);
+    ASSERT_TRUE(named.succeeded()) << named.failure.text;
     names.clear();
     for (const SoundElement& sound : named.elements())
         names.emplace_back(platform::fileNamePart(sound.path));
@@ -62,8 +66,8 @@ TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
 
     for (const SoundElement& sound : named.elements())
         platform::removeFile(sound.path);
-    SwfExtractor numbered;
-    ASSERT_TRUE(numbered.extract(path, false, progress));
+    const JobResult numbered = convertFile(path, false, progress);
+    ASSERT_TRUE(numbered.succeeded());
     names.clear();
     for (const SoundElement& sound : numbered.elements())
         names.emplace_back(platform::fileNamePart(sound.path));

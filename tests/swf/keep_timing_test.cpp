@@ -3,9 +3,9 @@
 // alternate frames are no gap. MP3 gaps become silent frames; the real frames stay byte-exact.
 #include "audio/audio_library.h"
 #include "core/mp3_frame_header.h"
-#include "swf/swf_extractor.h"
 #include "tests/support/audio_files.h"
 #include "tests/support/mp3_frames.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
@@ -56,9 +56,11 @@ protected:
     SoundElement convert(const Bytes& movie, bool keepTiming, bool toMp3) {
         const std::string path = folder.file("movie.swf");
         EXPECT_TRUE(writeFile(path, movie));
-        SwfExtractor swf;
-        swf.setKeepTiming(keepTiming);
-        EXPECT_TRUE(swf.extract(path, toMp3, progress)) << swf.failureText();
+        RunSettings settings;
+        settings.toMp3 = toMp3;
+        settings.keepTiming = keepTiming;
+        const JobResult swf = convertFile(path, settings, progress);
+        EXPECT_TRUE(swf.succeeded()) << swf.failure.text;
         EXPECT_EQ(swf.elements().size(), 1u);
         return swf.elements().empty() ? SoundElement{} : swf.elements()[0];
     }

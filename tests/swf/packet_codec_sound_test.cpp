@@ -3,10 +3,9 @@
 // decoding of them (libspeex for Speex) sample for sample, and every sound reports what its file
 // holds (G.711 8 kHz, Speex 16 kHz, mono 16-bit).
 #include "audio/audio_library.h"
-#include "flv/flv_extractor.h"
 #include "platform/file_system.h"
-#include "swf/swf_extractor.h"
 #include "tests/support/flv_audio_tags.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/speex_packing.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
@@ -80,20 +79,22 @@ TEST(PacketCodecSoundTest, EveryPlaceDecodesAsFfmpegDoes) {
             SoundElement sound;
             if (place == Place::FlvTrack) {
                 ASSERT_TRUE(writeFile(folder.file("clip.flv"), clip));
-                FlvExtractor flv;
-                ASSERT_TRUE(flv.catalogue(folder.file("clip.flv"), progress));
-                EXPECT_EQ(flv.sampleRate(), static_cast<int>(rate)) << "the listing tells the real rate";
-                ASSERT_TRUE(flv.extract(folder.file("clip.flv"), false, progress)) << flv.failureText();
-                sound = flv.element();
+                JobResult flv = listFile(folder.file("clip.flv"), progress);
+                ASSERT_TRUE(flv.succeeded());
+                EXPECT_EQ(trackOf(flv).element.sampleRate, rate) << "the listing tells the real rate";
+                flv = convertFile(folder.file("clip.flv"), false, progress);
+                ASSERT_TRUE(flv.succeeded()) << flv.failure.text;
+                sound = trackOf(flv).element;
             } else {
                 ASSERT_TRUE(writeFile(folder.file("movie.swf"), movieOf(tags, place)));
-                SwfExtractor swf;
-                ASSERT_TRUE(swf.catalogue(folder.file("movie.swf"), progress));
+                JobResult swf = listFile(folder.file("movie.swf"), progress);
+                ASSERT_TRUE(swf.succeeded());
                 ASSERT_EQ(swf.elements().size(), 1u);
                 EXPECT_EQ(swf.elements()[0].sampleCount, reference.size() / 2) << "the listing counts the samples";
-                ASSERT_TRUE(swf.extract(folder.file("movie.swf"), false, progress)) << swf.failureText();
+                swf = convertFile(folder.file("movie.swf"), false, progress);
+                ASSERT_TRUE(swf.succeeded()) << swf.failure.text;
                 ASSERT_EQ(swf.elements().size(), 1u);
-                EXPECT_TRUE(swf.skipped().empty());
+                EXPECT_TRUE(swf.skipped.empty());
                 sound = swf.elements()[0];
             }
             EXPECT_EQ(sound.sampleRate, rate);
@@ -117,8 +118,8 @@ TEST(PacketCodecSoundTest, ConvertsToMp3) {
         const Bytes clip = readFile(testDataPath(std::string("codecs/") + name + ".flv"));
         ASSERT_TRUE(writeFile(folder.file("movie.swf"), movieOf(flvAudioTags(clip), Place::MainStream)));
         NullProgress progress;
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.extract(folder.file("movie.swf"), true, progress)) << swf.failureText();
+        JobResult swf = convertFile(folder.file("movie.swf"), true, progress);
+        ASSERT_TRUE(swf.succeeded()) << swf.failure.text;
         ASSERT_EQ(swf.elements().size(), 1u);
         EXPECT_TRUE(swf.elements()[0].isMp3);
         EXPECT_NEAR(double(swf.elements()[0].sampleCount) / swf.elements()[0].sampleRate, 2.0, 0.3);

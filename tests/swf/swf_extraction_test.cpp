@@ -5,7 +5,6 @@
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/write_failure_seam.h"
-#include "swf/swf_extractor.h"
 #include "swf/swf_image.h"
 #include "swf/swf_tag_walker.h"
 #include "tests/support/adpcm_encoder.h"
@@ -14,6 +13,7 @@
 #include "tests/support/memory_limit.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/recording_progress.h"
+#include "tests/support/source_runs.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
 
@@ -74,7 +74,7 @@ protected:
         return path;
     }
 
-    std::vector<std::string> names(const SwfExtractor& swf) {
+    std::vector<std::string> names(const JobResult& swf) {
         std::vector<std::string> out;
         for (const SoundElement& element : swf.elements())
             out.emplace_back(platform::fileNamePart(element.path));
@@ -105,8 +105,8 @@ TEST_F(SwfExtractionTest, ElementsComeInTheOrderTheirSoundsEnd) {
     appendBytes(tags, spriteTag(7, sprite));
     appendBytes(tags, mp3StreamBlockTag(1152, framesJoined(2, 2)));
     appendBytes(tags, mp3Stream(3, 20));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    JobResult swf = convertFile(movie(tags), true, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_002.mp3", "movie_003.mp3", "movie_001.mp3", "movie_004.mp3"}));
     // Each stream file holds only its own blocks' frames, in order.
     EXPECT_EQ(readFile(swf.elements()[2].path), framesJoined(0, 4));
@@ -114,7 +114,7 @@ TEST_F(SwfExtractionTest, ElementsComeInTheOrderTheirSoundsEnd) {
     EXPECT_EQ(readFile(swf.elements()[3].path), framesJoined(20, 6));
     EXPECT_EQ(readFile(swf.elements()[0].path), framesJoined(2, 3)) << "an event's MP3 file is its frames";
     EXPECT_EQ(swf.elements()[2].sampleCount, 2304u) << "the blocks' own counts add up";
-    EXPECT_EQ(swf.origins()[1].timeline, 7);
+    EXPECT_EQ(swf.sounds[1].origin.timeline, 7);
 }
 
 TEST_F(SwfExtractionTest, StreamHeadsBlocksAndTimelines) {
@@ -189,8 +189,8 @@ TEST_F(SwfExtractionTest, StreamHeadsBlocksAndTimelines) {
         builder.add(c.tags).add(tag(SwfTag::End, {}));
         const std::string path = caseFolder.file("movie.swf");
         ASSERT_TRUE(writeFile(path, builder.build(SwfCompression::None)));
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.extract(path, true, progress));
+        JobResult swf = convertFile(path, true, progress);
+        ASSERT_TRUE(swf.succeeded());
         EXPECT_EQ(names(swf), c.expected);
         std::vector<std::string> onDisk = caseFolder.entries();
         std::erase(onDisk, "movie.swf");
@@ -203,10 +203,11 @@ TEST_F(SwfExtractionTest, StreamHeadsBlocksAndTimelines) {
 TEST_F(SwfExtractionTest, NumberingSkipsExistingFilesAndTheLoneSoundLosesItsNumber) {
     ASSERT_TRUE(writeFile(folder.file("movie_001.mp3"), {1}));
     ASSERT_TRUE(writeFile(folder.file("movie_002.mp3"), {2}));
-    SwfExtractor swf;
+    JobResult swf;
     Bytes two = mp3Event(1);
     appendBytes(two, mp3Event(2));
-    ASSERT_TRUE(swf.extract(movie(two), true, progress));
+    swf = convertFile(movie(two), true, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_003.mp3", "movie_004.mp3"}));
     EXPECT_EQ(readFile(folder.file("movie_001.mp3")), Bytes{1});
 
@@ -214,9 +215,11 @@ TEST_F(SwfExtractionTest, NumberingSkipsExistingFilesAndTheLoneSoundLosesItsNumb
     SwfBuilder builder;
     builder.add(mp3Event(1)).add(tag(SwfTag::End, {}));
     ASSERT_TRUE(writeFile(lone.file("solo.swf"), builder.build(SwfCompression::Zlib)));
-    ASSERT_TRUE(swf.extract(lone.file("solo.swf"), true, progress));
+    swf = convertFile(lone.file("solo.swf"), true, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), std::vector<std::string>{"solo.mp3"});
-    ASSERT_TRUE(swf.extract(lone.file("solo.swf"), true, progress)) << "again: solo.mp3 now exists";
+    swf = convertFile(lone.file("solo.swf"), true, progress);
+    ASSERT_TRUE(swf.succeeded()) << "again: solo.mp3 now exists";
     EXPECT_EQ(names(swf), std::vector<std::string>{"solo_001.mp3"});
     EXPECT_EQ(readFile(lone.file("solo.mp3")), framesJoined(1, 3)) << "the existing file is untouched";
 }
@@ -230,8 +233,8 @@ TEST_F(SwfExtractionTest, OutputsHoldExactlyWhatTheTagsStore) {
     appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::PcmNative, kRate22k, true, false), 1000));
     appendBytes(tags, streamBlockTag(pcmBlock1));
     appendBytes(tags, streamBlockTag(pcmBlock2));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags), false, progress));
+    JobResult swf = convertFile(movie(tags), false, progress);
+    ASSERT_TRUE(swf.succeeded());
     ASSERT_EQ(swf.elements().size(), 2u);
     const Bytes event = readFile(swf.elements()[0].path);
     EXPECT_EQ(Bytes(event.begin() + 44, event.end()), pcm);
@@ -260,8 +263,8 @@ TEST_F(SwfExtractionTest, AdpcmAndNellymoserAreDecoded) {
     appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::Nellymoser8k, 0, false, true), 256));
     for (int block = 0; block < 3; ++block)
         appendBytes(tags, streamBlockTag(Bytes(nelly.begin() + block * 64, nelly.begin() + block * 64 + 64)));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags), false, progress));
+    JobResult swf = convertFile(movie(tags), false, progress);
+    ASSERT_TRUE(swf.succeeded());
     ASSERT_EQ(swf.elements().size(), 2u);
 
     const Bytes adpcmWav = readFile(swf.elements()[0].path);
@@ -270,7 +273,7 @@ TEST_F(SwfExtractionTest, AdpcmAndNellymoserAreDecoded) {
     for (std::size_t i = 0; i < decoded.size(); ++i)
         ASSERT_EQ(decoded[i], adpcm.expected[i]) << i;
 
-    const SoundElement& stream = swf.elements()[1];
+    const SoundElement stream = swf.elements()[1];
     EXPECT_EQ(stream.channels, 1);
     EXPECT_EQ(stream.bitsPerSample, 16);
     EXPECT_EQ(stream.sampleRate, 8000u);
@@ -286,8 +289,8 @@ TEST_F(SwfExtractionTest, AdpcmAndNellymoserAreDecoded) {
 TEST_F(SwfExtractionTest, TheTranscodingPassBringsEverySoundToTheTarget) {
     Bytes tags = pcmEvent(1, 8000);
     appendBytes(tags, mp3Event(2));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    JobResult swf = convertFile(movie(tags), true, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), (std::vector<std::string>{"movie_001.mp3", "movie_002.mp3"}));
     EXPECT_EQ(outputs(), (std::vector<std::string>{"movie_001.mp3", "movie_002.mp3"})) << "the WAV is gone";
     EXPECT_EQ(swf.elements()[0].sampleRate, 22050u) << "the encoder's rate";
@@ -300,7 +303,8 @@ TEST_F(SwfExtractionTest, TheTranscodingPassBringsEverySoundToTheTarget) {
     SwfBuilder builder;
     builder.add(mp3Event(1)).add(tag(SwfTag::End, {}));
     ASSERT_TRUE(writeFile(other.file("m.swf"), builder.build(SwfCompression::None)));
-    ASSERT_TRUE(swf.extract(other.file("m.swf"), false, progress));
+    swf = convertFile(other.file("m.swf"), false, progress);
+    ASSERT_TRUE(swf.succeeded());
     ASSERT_EQ(swf.elements().size(), 1u);
     EXPECT_EQ(names(swf), std::vector<std::string>{"m.wav"});
     EXPECT_EQ(swf.elements()[0].bitsPerSample, 16);
@@ -352,10 +356,10 @@ TEST_F(SwfExtractionTest, EveryProducedSoundHasTheLengthOfItsFile) {
         SwfBuilder builder;
         builder.add(c.tags).add(tag(SwfTag::End, {}));
         ASSERT_TRUE(writeFile(work.file("m.swf"), builder.build(SwfCompression::None)));
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.extract(work.file("m.swf"), c.toMp3, progress));
+        JobResult swf = convertFile(work.file("m.swf"), c.toMp3, progress);
+        ASSERT_TRUE(swf.succeeded());
         ASSERT_EQ(swf.elements().size(), 1u);
-        const SoundElement& sound = swf.elements().front();
+        const SoundElement sound = swf.elements().front();
         const Bytes file = readFile(sound.path);
         if (c.toMp3) {
             // The file's length, counted frame by frame: what a player plays.
@@ -384,8 +388,8 @@ TEST_F(SwfExtractionTest, Mp3RateAndChannelsComeFromTheFrames) {
     appendBytes(tags, streamHeadTag(soundFormatByte(SoundFormat::Mp3, 1, true, false), 576));
     appendBytes(tags, mp3StreamBlockTag(0, {}));
     appendBytes(tags, mp3StreamBlockTag(4800, junk));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.catalogue(movie(tags), progress));
+    JobResult swf = listFile(movie(tags), progress);
+    ASSERT_TRUE(swf.succeeded());
     ASSERT_EQ(swf.elements().size(), 2u);
     for (const SoundElement& element : swf.elements()) {
         EXPECT_EQ(element.sampleRate, 16000u);
@@ -402,8 +406,8 @@ TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeSoundsRemovesEverythin
     const std::string path = movie(tags);
     // A full run tells where the second sound is converted: the middle third of the last phase.
     RecordingProgress counting;
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(path, true, counting));
+    JobResult swf = convertFile(path, true, counting);
+    ASSERT_TRUE(swf.succeeded());
     for (const SoundElement& element : swf.elements())
         ASSERT_TRUE(platform::removeFile(element.path));
     ASSERT_EQ(counting.captions.back(), "Converting to MP3...");
@@ -416,13 +420,15 @@ TEST_F(SwfExtractionTest, CancellingDuringTheSecondOfThreeSoundsRemovesEverythin
     }
     ASSERT_GT(second, 0u) << "a position is reported while the second sound is converted";
     RecordingProgress cancelling(static_cast<long>(second));
-    EXPECT_FALSE(swf.extract(path, true, cancelling));
+    swf = convertFile(path, true, cancelling);
+    EXPECT_FALSE(swf.succeeded());
     EXPECT_TRUE(swf.elements().empty());
-    EXPECT_EQ(swf.failureText(), "cancelled");
+    EXPECT_EQ(swf.failure.text, "cancelled");
     EXPECT_EQ(outputs(), std::vector<std::string>{}) << "every file of this movie is removed";
 
     RecordingProgress walkCancel(2); // during the tag walk
-    EXPECT_FALSE(swf.extract(path, true, walkCancel));
+    swf = convertFile(path, true, walkCancel);
+    EXPECT_FALSE(swf.succeeded());
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
@@ -436,8 +442,8 @@ TEST_F(SwfExtractionTest, ProgressFollowsTheImageThenTheSoundsAndEveryReportIsPu
     const std::string path = movie(tags, SwfCompression::Zlib);
     SwfImage image;
     ASSERT_TRUE(image.load(path, false));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(path, true, progress));
+    JobResult swf = convertFile(path, true, progress);
+    ASSERT_TRUE(swf.succeeded());
     ASSERT_EQ(progress.captions, (std::vector<std::string>{"Decoding SWF...", "Converting to MP3..."}));
     EXPECT_EQ(progress.totals.front(), image.length());
     for (std::size_t phase = 0; phase < progress.captions.size(); ++phase) {
@@ -464,20 +470,19 @@ TEST_F(SwfExtractionTest, WriteFailuresFailTheConversionAndLeaveNothing) {
     for (const bool toMp3 : {true, false}) {
         // What a conversion writes when the disk has room.
         const std::uint64_t written = platform::bytesWrittenBy([&] {
-            SwfExtractor whole;
-            ASSERT_TRUE(whole.extract(path, toMp3, progress));
+            const JobResult whole = convertFile(path, toMp3, progress);
+            ASSERT_TRUE(whole.succeeded());
             for (const SoundElement& element : whole.elements())
                 ASSERT_TRUE(platform::removeFile(element.path));
         });
         for (const std::uint64_t room : {std::uint64_t{0}, std::uint64_t{500}, written / 4, written / 2, written - 1}) {
             SCOPED_TRACE(std::to_string(room) + " of " + std::to_string(written) + (toMp3 ? " mp3" : " wav"));
-            SwfExtractor swf;
             platform::failWritesAfter(room);
-            const bool ok = swf.extract(path, toMp3, progress);
+            const JobResult swf = convertFile(path, toMp3, progress);
             platform::stopFailingWrites();
-            EXPECT_FALSE(ok);
+            EXPECT_FALSE(swf.succeeded());
             EXPECT_TRUE(swf.elements().empty());
-            EXPECT_NE(swf.failureText().find("cannot write"), std::string::npos) << swf.failureText();
+            EXPECT_NE(swf.failure.text.find("cannot write"), std::string::npos) << swf.failure.text;
             EXPECT_EQ(outputs(), std::vector<std::string>{});
         }
     }
@@ -490,23 +495,24 @@ TEST_F(SwfExtractionTest, DeeplyNestedSpritesAreBoundedNotRecursedWithoutEnd) {
         inner = spriteTag(static_cast<std::uint16_t>(depth + 2), inner);
     Bytes tags = inner;
     appendBytes(tags, mp3Event(2));
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(movie(tags), true, progress));
+    JobResult swf = convertFile(movie(tags), true, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), std::vector<std::string>{"movie.mp3"}) << "the sound beyond the bound is not reached";
 }
 
 TEST_F(SwfExtractionTest, OutputFolderGivenByTheCaller) {
-    SwfExtractor swf;
-    swf.setOutputFolder(folder.file("out/nested"));
-    ASSERT_TRUE(swf.extract(movie(mp3Event(1)), true, progress));
+    RunSettings settings;
+    settings.outputFolder = folder.file("out/nested");
+    const JobResult swf = convertFile(movie(mp3Event(1)), settings, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(swf.elements().at(0).path, folder.file("out/nested/movie.mp3"));
 }
 
 TEST_F(SwfExtractionTest, UnreadableMoviesFailWithTheirReason) {
     ASSERT_TRUE(writeFile(folder.file("text.swf"), {'t', 'e', 'x', 't', ' ', 'f', 'i', 'l', 'e'}));
-    SwfExtractor swf;
-    EXPECT_FALSE(swf.extract(folder.file("text.swf"), true, progress));
-    EXPECT_EQ(swf.failureText(), "not an SWF movie: the file does not start with FWS, CWS or ZWS");
+    JobResult swf = convertFile(folder.file("text.swf"), true, progress);
+    EXPECT_FALSE(swf.succeeded());
+    EXPECT_EQ(swf.failure.text, "not an SWF movie: the file does not start with FWS, CWS or ZWS");
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
@@ -526,23 +532,24 @@ TEST_F(SwfExtractionTest, SharedFixturesConvertAndListAlike) {
             TempFolder work;
             const std::string copy = work.file("m.swf");
             std::filesystem::copy_file(entry.path(), copy);
-            SwfExtractor listing, conversion;
             NullProgress quiet;
-            const bool listed = listing.catalogue(copy, quiet);
-            const bool ok = conversion.extract(copy, toMp3, quiet);
+            const JobResult listing = listFile(copy, quiet);
+            const JobResult conversion = convertFile(copy, toMp3, quiet);
+            const bool listed = listing.succeeded();
+            const bool ok = conversion.succeeded();
             // A movie whose every sound is skipped lists them, and its conversion fails naming them.
-            const bool allSkipped = listed && listing.elements().empty() && !listing.skipped().empty();
+            const bool allSkipped = listed && listing.elements().empty() && !listing.skipped.empty();
             ASSERT_EQ(listed && !allSkipped, ok);
-            EXPECT_EQ(listing.skipped(), conversion.skipped());
+            EXPECT_EQ(listing.skipped, conversion.skipped);
             std::vector<std::string> expected = {"m.swf"};
             if (!ok) {
-                EXPECT_FALSE(conversion.failureText().empty());
+                EXPECT_FALSE(conversion.failure.text.empty());
             } else {
                 ++converted;
                 ASSERT_EQ(listing.elements().size(), conversion.elements().size());
                 for (std::size_t i = 0; i < listing.elements().size(); ++i) {
-                    const SoundElement& listed1 = listing.elements()[i];
-                    const SoundElement& made = conversion.elements()[i];
+                    const SoundElement listed1 = listing.elements()[i];
+                    const SoundElement made = conversion.elements()[i];
                     EXPECT_EQ(listed1.channels, made.channels);
                     if (listed1.isMp3 == made.isMp3 || !made.written) {
                         EXPECT_EQ(listed1.sampleCount, made.sampleCount);
@@ -591,13 +598,14 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
         {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
         {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::BlocksWithoutHead, 0},
     };
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.extract(path, false, progress));
+    JobResult swf = convertFile(path, false, progress);
+    ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(names(swf), std::vector<std::string>{"movie.wav"});
-    EXPECT_EQ(swf.skipped(), expected);
-    ASSERT_TRUE(swf.catalogue(path, progress));
-    EXPECT_EQ(swf.skipped(), expected);
-    EXPECT_EQ(skippedSummary(swf.skipped()),
+    EXPECT_EQ(swf.skipped, expected);
+    swf = listFile(path, progress);
+    ASSERT_TRUE(swf.succeeded());
+    EXPECT_EQ(swf.skipped, expected);
+    EXPECT_EQ(skippedSummary(swf.skipped),
               "6 sounds skipped: format 15 (device-specific) in DefineSound 3; DefineSound 7 shorter than its fields; "
               "DefineSound 8 shorter than its fields; format 15 (device-specific) in stream of sprite 12; "
               "stream head of the main timeline shorter than its fields; blocks without a stream head in the main timeline");
@@ -640,17 +648,16 @@ TEST_F(SwfExtractionTest, ASoundWhoseFileCannotBeCreatedIsReported) {
         rlimit saved_{};
         bool limited_ = false;
     } noMoreFiles;
-    SwfExtractor swf;
-    const bool converted = swf.extract(path, false, noMoreFiles);
+    const JobResult swf = convertFile(path, false, noMoreFiles);
     noMoreFiles.restore();
     // Every sound skipped: the movie did not convert, and says why.
-    EXPECT_FALSE(converted);
-    EXPECT_EQ(swf.failure().kind, FailureKind::CannotCreateOutput);
-    EXPECT_EQ(swf.failureText(), "no sound could be converted: 2 sounds skipped: DefineSound 1: its file cannot be "
+    EXPECT_FALSE(swf.succeeded());
+    EXPECT_EQ(swf.failure.kind, FailureKind::CannotCreateOutput);
+    EXPECT_EQ(swf.failure.text, "no sound could be converted: 2 sounds skipped: DefineSound 1: its file cannot be "
                                  "created: Too many open files; DefineSound 2: its file cannot be created: Too many "
                                  "open files");
     EXPECT_TRUE(swf.elements().empty());
-    ASSERT_EQ(swf.skipped().size(), 2u);
+    ASSERT_EQ(swf.skipped.size(), 2u);
     EXPECT_EQ(outputs(), std::vector<std::string>{});
 }
 
@@ -685,13 +692,13 @@ TEST_F(SwfExtractionTest, EveryDefineSoundOfTheRealMoviesIsProducedOrSkipped) {
         CountingHandler counter;
         NullProgress quiet;
         walkSwfTags(image, counter, quiet);
-        SwfExtractor listing;
-        ASSERT_TRUE(listing.catalogue(path.string(), quiet));
+        const JobResult listing = listFile(path.string(), quiet);
+        ASSERT_TRUE(listing.succeeded());
         std::size_t listed = 0;
-        for (const SwfSoundOrigin& origin : listing.origins())
-            listed += origin.stream ? 0 : 1;
+        for (const ProducedSound& sound : listing.sounds)
+            listed += sound.origin.role == SoundRole::Event ? 1 : 0;
         std::size_t skipped = 0;
-        for (const SkippedSound& sound : listing.skipped())
+        for (const SkippedSound& sound : listing.skipped)
             skipped += sound.role == SoundRole::Event ? 1 : 0;
         EXPECT_EQ(listed + skipped, counter.events);
         withEvents += counter.events > 0 ? 1 : 0;

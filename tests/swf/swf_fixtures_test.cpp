@@ -1,5 +1,6 @@
 // Real movies made by Flash tools (the shared fixtures): their headers, and clean failures on broken ones.
-#include "swf/swf_extractor.h"
+#include "engine/source_jobs.h"
+#include "swf/swf_image.h"
 #include "tests/support/test_files.h"
 
 #include <filesystem>
@@ -54,20 +55,21 @@ TEST(SwfFixturesTest, EveryMovieLoadsAndEveryBrokenFileFailsCleanly) {
             continue;
         SCOPED_TRACE(name);
         ++movies;
-        SwfExtractor whole;
-        const bool loaded = whole.loadImage(entry.path().string());
-        SwfMovieInfo probed;
-        const bool wasProbed = SwfExtractor().probe(entry.path().string(), probed);
+        SwfImage whole;
+        const bool loaded = whole.load(entry.path().string(), false);
+        Failure probeFailure;
+        const std::optional<SourceFacts> probed = probeSource(entry.path().string(), SourceKind::Swf, probeFailure);
         if (expectedToFail(name)) {
             EXPECT_FALSE(loaded);
-            EXPECT_FALSE(wasProbed);
-            EXPECT_FALSE(whole.errorText().empty());
+            EXPECT_FALSE(probed);
+            EXPECT_NE(whole.error(), SwfLoadError::None);
+            EXPECT_FALSE(probeFailure.text.empty());
             continue;
         }
-        ASSERT_TRUE(loaded) << whole.errorText();
-        ASSERT_TRUE(wasProbed);
-        EXPECT_EQ(probed, whole.movie()) << "the probe reads the same header as a full load";
-        EXPECT_GE(whole.imageLength(), whole.firstTagOffset());
+        ASSERT_TRUE(loaded) << describeSwfLoadError(whole.error(), whole.systemError());
+        ASSERT_TRUE(probed) << probeFailure.text;
+        EXPECT_EQ(probed->movie, whole.movie()) << "the probe reads the same header as a full load";
+        EXPECT_GE(whole.length(), whole.firstTagOffset());
         if (const auto known = knownHeaders().find(name); known != knownHeaders().end()) {
             EXPECT_EQ(whole.compression(), known->second.compression);
             EXPECT_EQ(whole.movie(), known->second.movie);
@@ -85,11 +87,11 @@ TEST(SwfFixturesTest, CompressedBodiesDecodeToTheirDeclaredLength) {
                              "ruffle-rs__ruffle__tests__tests__swfs__avm2__rng__test.swf",
                              "ruffle-rs__ruffle__web__packages__demo__www__swfs__dad_n_me.swf",
                              "mozilla__shumway__examples__racing__race.swf"}) {
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.loadImage(*folder + "/" + name)) << name;
-        const std::uint8_t* header = swf.image();
+        SwfImage swf;
+        ASSERT_TRUE(swf.load(*folder + "/" + name, false)) << name;
+        const std::uint8_t* header = swf.data();
         const std::uint32_t declared = header[4] | (header[5] << 8) | (header[6] << 16) | (std::uint32_t{header[7]} << 24);
-        EXPECT_EQ(swf.imageLength(), declared) << name;
+        EXPECT_EQ(swf.length(), declared) << name;
     }
 }
 

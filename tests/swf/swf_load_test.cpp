@@ -1,7 +1,8 @@
 // Loading SWF files: signatures, lengths, plain/zlib/LZMA bodies, the movie header, probing.
 #include "platform/file_system.h"
 #include "swf/output_names.h"
-#include "swf/swf_extractor.h"
+#include "engine/source_jobs.h"
+#include "swf/swf_image.h"
 #include "tests/support/memory_limit.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
@@ -52,7 +53,18 @@ std::string writeMovie(const TempFolder& folder, const std::string& name, const 
     return path;
 }
 
-Bytes imageOf(const SwfExtractor& swf) { return Bytes(swf.image(), swf.image() + swf.imageLength()); }
+Bytes imageOf(const SwfImage& swf) { return Bytes(swf.data(), swf.data() + swf.length()); }
+
+std::string errorText(const SwfImage& swf) { return describeSwfLoadError(swf.error(), swf.systemError()); }
+
+// The movie header as the programs probe it; `info` is left alone when the file is not a movie.
+bool probe(const std::string& path, SwfMovieInfo& info) {
+    Failure failure;
+    const std::optional<SourceFacts> facts = probeSource(path, SourceKind::Swf, failure);
+    if (facts)
+        info = facts->movie;
+    return facts.has_value();
+}
 
 TEST(SwfLoadTest, PlainZlibAndLzmaMoviesLoadToTheSameImage) {
     TempFolder folder;
@@ -64,8 +76,8 @@ TEST(SwfLoadTest, PlainZlibAndLzmaMoviesLoadToTheSameImage) {
             SwfBuilder variant = movie;
             const std::string path = writeMovie(folder, "movie.swf", variant.lzmaEndMarker(endMarker).build(compression));
 
-            SwfExtractor swf;
-            ASSERT_TRUE(swf.loadImage(path)) << swf.errorText();
+            SwfImage swf;
+            ASSERT_TRUE(swf.load(path, false)) << errorText(swf);
             EXPECT_EQ(swf.compression(), compression);
             const SwfMovieInfo expectedInfo{.width = 550, .height = 400, .frameRate = 12, .frameCount = 42, .version = 9};
             EXPECT_EQ(swf.movie(), expectedInfo);
@@ -74,12 +86,12 @@ TEST(SwfLoadTest, PlainZlibAndLzmaMoviesLoadToTheSameImage) {
             Bytes image = imageOf(swf);
             ASSERT_EQ(image.size(), expected.size());
             EXPECT_TRUE(std::equal(image.begin() + 1, image.end(), expected.begin() + 1));
-            EXPECT_EQ(swf.image()[swf.imageLength()], 0) << "two zero bytes follow the image";
-            EXPECT_EQ(swf.image()[swf.imageLength() + 1], 0);
+            EXPECT_EQ(swf.data()[swf.length()], 0) << "two zero bytes follow the image";
+            EXPECT_EQ(swf.data()[swf.length() + 1], 0);
             EXPECT_EQ(swf.firstTagOffset(), 8u + 13u) << "15-bit rectangle fields, rate, count";
 
             SwfMovieInfo probed;
-            ASSERT_TRUE(SwfExtractor().probe(path, probed));
+            ASSERT_TRUE(probe(path, probed));
             EXPECT_EQ(probed, expectedInfo);
         }
     }
@@ -122,15 +134,15 @@ TEST(SwfLoadTest, MalformedFilesAreRejectedInBothModes) {
     };
     for (const auto& c : cases) {
         const std::string path = writeMovie(folder, "bad.swf", c.bytes);
-        SwfExtractor swf;
-        EXPECT_FALSE(swf.loadImage(path)) << c.name;
+        SwfImage swf;
+        EXPECT_FALSE(swf.load(path, false)) << c.name;
         EXPECT_EQ(swf.error(), c.error) << c.name;
-        EXPECT_EQ(swf.image(), nullptr) << c.name << ": no partial image survives";
-        EXPECT_EQ(swf.imageLength(), 0u) << c.name;
-        EXPECT_FALSE(swf.errorText().empty());
+        EXPECT_EQ(swf.data(), nullptr) << c.name << ": no partial image survives";
+        EXPECT_EQ(swf.length(), 0u) << c.name;
+        EXPECT_FALSE(errorText(swf).empty());
 
         SwfMovieInfo info{.width = 7};
-        EXPECT_FALSE(SwfExtractor().probe(path, info)) << c.name;
+        EXPECT_FALSE(probe(path, info)) << c.name;
         EXPECT_EQ(info.width, 7) << c.name << ": a failed probe leaves the record alone";
     }
 }
@@ -152,13 +164,13 @@ TEST(SwfLoadTest, LzmaMovieAskingForAHugeDictionaryLoadsInLittleMemory) {
         }
         const std::string path = writeMovie(folder, "huge-dictionary.swf", bytes);
 
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.loadImage(path)) << swf.errorText();
+        SwfImage swf;
+        ASSERT_TRUE(swf.load(path, false)) << errorText(swf);
         const Bytes image = imageOf(swf);
         ASSERT_EQ(image.size(), expected.size());
         EXPECT_TRUE(std::equal(image.begin() + 8, image.end(), expected.begin() + 8)) << "the body decodes whole";
 
-        const auto status = testing::runWithAddressSpaceLimit(1u << 30, [&] { return SwfExtractor().loadImage(path); });
+        const auto status = testing::runWithAddressSpaceLimit(1u << 30, [&] { return SwfImage().load(path, false); });
         if (status) {
             EXPECT_EQ(*status, 0) << "loading failed with 1 GiB of address space to spare";
         }
@@ -167,14 +179,14 @@ TEST(SwfLoadTest, LzmaMovieAskingForAHugeDictionaryLoadsInLittleMemory) {
 
 TEST(SwfLoadTest, MissingFilesAndFoldersFailWithTheirReason) {
     TempFolder folder;
-    SwfExtractor swf;
-    EXPECT_FALSE(swf.loadImage(folder.file("missing.swf")));
+    SwfImage swf;
+    EXPECT_FALSE(swf.load(folder.file("missing.swf"), false));
     EXPECT_EQ(swf.error(), SwfLoadError::CannotOpen);
-    EXPECT_NE(swf.errorText().find("No such file"), std::string::npos) << swf.errorText();
-    EXPECT_FALSE(swf.loadImage(folder.path()));
+    EXPECT_NE(errorText(swf).find("No such file"), std::string::npos) << errorText(swf);
+    EXPECT_FALSE(swf.load(folder.path(), false));
     EXPECT_EQ(swf.error(), SwfLoadError::ReadFailed);
     SwfMovieInfo info;
-    EXPECT_FALSE(swf.probe("", info));
+    EXPECT_FALSE(probe("", info));
 }
 
 TEST(SwfLoadTest, PlainFileShorterThanDeclaredLoadsWithItsRealLength) {
@@ -183,18 +195,19 @@ TEST(SwfLoadTest, PlainFileShorterThanDeclaredLoadsWithItsRealLength) {
     // Cut inside the long tag: conversion mode takes what is there.
     const Bytes cut(full.begin(), full.begin() + 100);
     const std::string path = writeMovie(folder, "cut.swf", cut);
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.loadImage(path));
-    EXPECT_EQ(swf.imageLength(), 100u);
+    SwfImage swf;
+    ASSERT_TRUE(swf.load(path, false));
+    EXPECT_EQ(swf.length(), 100u);
     EXPECT_EQ(imageOf(swf), cut);
 
     // The probe wants 20 body bytes even where the movie header needs fewer.
     const std::string shortPath = writeMovie(folder, "short.swf", Bytes(full.begin(), full.begin() + 27));
     SwfMovieInfo info;
-    EXPECT_FALSE(swf.probe(shortPath, info));
+    EXPECT_FALSE(probe(shortPath, info));
+    EXPECT_FALSE(swf.load(shortPath, true));
     EXPECT_EQ(swf.error(), SwfLoadError::BodyTooShort);
-    EXPECT_TRUE(swf.loadImage(shortPath)) << "conversion mode has all the header needs";
-    EXPECT_TRUE(swf.probe(writeMovie(folder, "just.swf", Bytes(full.begin(), full.begin() + 28)), info));
+    EXPECT_TRUE(swf.load(shortPath, false)) << "conversion mode has all the header needs";
+    EXPECT_TRUE(probe(writeMovie(folder, "just.swf", Bytes(full.begin(), full.begin() + 28)), info));
 }
 
 TEST(SwfLoadTest, FileLongerThanDeclaredIsReadUpToItsDeclaredLength) {
@@ -202,9 +215,9 @@ TEST(SwfLoadTest, FileLongerThanDeclaredIsReadUpToItsDeclaredLength) {
     Bytes bytes = sampleMovie().build(SwfCompression::None);
     const std::size_t declared = bytes.size();
     bytes.resize(bytes.size() + 5000, 0xEE);
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.loadImage(writeMovie(folder, "long.swf", bytes)));
-    EXPECT_EQ(swf.imageLength(), declared);
+    SwfImage swf;
+    ASSERT_TRUE(swf.load(writeMovie(folder, "long.swf", bytes), false));
+    EXPECT_EQ(swf.length(), declared);
 }
 
 TEST(SwfLoadTest, DamagedCompressedBodyKeepsWhatDecodedBeforeTheDamage) {
@@ -227,14 +240,14 @@ TEST(SwfLoadTest, DamagedCompressedBodyKeepsWhatDecodedBeforeTheDamage) {
              }()},
         };
         for (const auto& d : damaged) {
-            SwfExtractor swf;
-            ASSERT_TRUE(swf.loadImage(writeMovie(folder, "damaged.swf", d.bytes))) << d.name;
-            EXPECT_LE(swf.imageLength(), expected.size()) << d.name;
+            SwfImage swf;
+            ASSERT_TRUE(swf.load(writeMovie(folder, "damaged.swf", d.bytes), false)) << d.name;
+            EXPECT_LE(swf.length(), expected.size()) << d.name;
             // zlib and LZMA notice damage only some way after it, so only the output that came
             // from intact input is known: here at least the first third of the body.
             const std::size_t intact = expected.size() / 3;
-            ASSERT_GT(swf.imageLength(), intact) << d.name;
-            EXPECT_TRUE(std::equal(swf.image() + 8, swf.image() + intact, expected.begin() + 8)) << d.name;
+            ASSERT_GT(swf.length(), intact) << d.name;
+            EXPECT_TRUE(std::equal(swf.data() + 8, swf.data() + intact, expected.begin() + 8)) << d.name;
         }
     }
 }
@@ -249,7 +262,7 @@ TEST(SwfLoadTest, FrameRatesKeepTheirIntegerPart) {
         SwfBuilder movie;
         movie.header({.frameRate = c.fixed}).add(testing::tag(9, Bytes(20, 0))).add(testing::tag(0, {}));
         SwfMovieInfo info;
-        ASSERT_TRUE(SwfExtractor().probe(writeMovie(folder, "rate.swf", movie.build(SwfCompression::None)), info));
+        ASSERT_TRUE(probe(writeMovie(folder, "rate.swf", movie.build(SwfCompression::None)), info));
         EXPECT_EQ(info.frameRate, c.frameRate) << std::hex << c.fixed;
     }
 }
@@ -270,7 +283,7 @@ TEST(SwfLoadTest, FrameSizeInPixelsTruncatesTowardZero) {
             SwfBuilder movie;
             movie.header(c.header).add(testing::tag(0, {})).add(testing::tag(9, Bytes(20, 0)));
             SwfMovieInfo info;
-            ASSERT_TRUE(SwfExtractor().probe(writeMovie(folder, "size.swf", movie.build(compression)), info));
+            ASSERT_TRUE(probe(writeMovie(folder, "size.swf", movie.build(compression)), info));
             EXPECT_EQ(info.width, c.width) << nameOf(compression);
             EXPECT_EQ(info.height, c.height) << nameOf(compression);
         }
@@ -288,7 +301,7 @@ TEST(SwfLoadTest, WidestRectangleInProbeMode) {
     const Bytes whole = movie.build(SwfCompression::None);
     for (const SwfCompression compression : kAllCompressions) {
         SwfMovieInfo info;
-        ASSERT_TRUE(SwfExtractor().probe(writeMovie(folder, "wide.swf", movie.build(compression)), info))
+        ASSERT_TRUE(probe(writeMovie(folder, "wide.swf", movie.build(compression)), info))
             << nameOf(compression);
         EXPECT_EQ(info.width, 53687090) << nameOf(compression);
         EXPECT_EQ(info.height, 1);
@@ -296,9 +309,10 @@ TEST(SwfLoadTest, WidestRectangleInProbeMode) {
         EXPECT_EQ(info.frameCount, 7);
     }
     // With only 20 body bytes the frame count is missing: rejected, nothing read beyond the data.
-    SwfExtractor swf;
+    SwfImage swf;
     SwfMovieInfo info;
-    EXPECT_FALSE(swf.probe(writeMovie(folder, "wide-cut.swf", Bytes(whole.begin(), whole.begin() + 28)), info));
+    EXPECT_FALSE(swf.load(writeMovie(folder, "wide-cut.swf", Bytes(whole.begin(), whole.begin() + 28)), true));
+    EXPECT_FALSE(probe(folder.file("wide-cut.swf"), info));
     EXPECT_EQ(swf.error(), SwfLoadError::TruncatedMovieHeader);
 }
 
@@ -310,11 +324,11 @@ TEST(SwfLoadTest, LargePlainMovieIsUsedInPlace) {
     const Bytes image = movie.image();
     Bytes file = image;
     file.resize(file.size() + 1000, 0xEE); // bytes past the declared length
-    SwfExtractor swf;
-    ASSERT_TRUE(swf.loadImage(writeMovie(folder, "big.swf", file)));
+    SwfImage swf;
+    ASSERT_TRUE(swf.load(writeMovie(folder, "big.swf", file), false));
     EXPECT_EQ(imageOf(swf), image);
     SwfMovieInfo info;
-    ASSERT_TRUE(SwfExtractor().probe(folder.file("big.swf"), info));
+    ASSERT_TRUE(probe(folder.file("big.swf"), info));
     EXPECT_EQ(info, swf.movie());
 }
 
@@ -325,10 +339,10 @@ TEST(SwfLoadTest, HugeDeclaredLengthDoesNotReserveMemory) {
         SwfBuilder movie = sampleMovie();
         movie.declaredLength(0xFFFFFFFF);
         const Bytes bytes = movie.build(compression);
-        SwfExtractor swf;
-        ASSERT_TRUE(swf.loadImage(writeMovie(folder, "huge.swf", bytes))) << nameOf(compression);
-        EXPECT_EQ(swf.imageLength(), movie.image().size()) << nameOf(compression);
-        EXPECT_LT(swf.imageCapacity(), std::size_t{4} << 20) << nameOf(compression);
+        SwfImage swf;
+        ASSERT_TRUE(swf.load(writeMovie(folder, "huge.swf", bytes), false)) << nameOf(compression);
+        EXPECT_EQ(swf.length(), movie.image().size()) << nameOf(compression);
+        EXPECT_LT(swf.capacity(), std::size_t{4} << 20) << nameOf(compression);
     }
 }
 
@@ -358,34 +372,33 @@ TEST(SwfLoadTest, ProbeOfACompressedMovieReadsOnlyItsStart) {
         const std::string path = writeMovie(folder, "big.swf", movie.build(compression));
         const std::uint64_t before = bytesReadByThisProcess();
         SwfMovieInfo info;
-        ASSERT_TRUE(SwfExtractor().probe(path, info));
+        ASSERT_TRUE(probe(path, info));
         const std::uint64_t read = bytesReadByThisProcess() - before;
         EXPECT_LT(read, 64u * 1024) << nameOf(compression) << " probe read " << read << " bytes";
         EXPECT_EQ(info.width, 550);
     }
 }
 
-TEST(SwfLoadTest, ProbeKeepsNoImageAndConversionModeChoosesTheOutputBase) {
+TEST(SwfLoadTest, ProbeKeepsNoImageAndConversionChoosesTheOutputBase) {
     TempFolder folder;
     TempFolder home;
     testing::ScopedHome scope(home.path());
     const std::string path = writeMovie(folder, "movie.swf", sampleMovie().build(SwfCompression::Zlib));
-    SwfExtractor swf;
+    SwfImage swf;
     ASSERT_TRUE(swf.load(path, true));
-    EXPECT_EQ(swf.image(), nullptr);
+    EXPECT_EQ(swf.data(), nullptr);
     EXPECT_EQ(swf.movie().frameCount, 42);
-    EXPECT_TRUE(swf.basePath().empty());
 
     ASSERT_TRUE(swf.load(path, false));
-    EXPECT_NE(swf.image(), nullptr);
-    EXPECT_EQ(swf.basePath(), folder.file("movie"));
+    EXPECT_NE(swf.data(), nullptr);
+    const OutputPlace place = decideOutputPlace(SourceKind::Swf, OutputJob::Convert, placeOfFile(path));
+    EXPECT_EQ(place.base, folder.file("movie"));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"movie.swf"}) << "the folder probe leaves nothing";
 
-    swf.reset();
-    EXPECT_EQ(swf.image(), nullptr);
-    EXPECT_EQ(swf.imageLength(), 0u);
+    swf.release();
+    EXPECT_EQ(swf.data(), nullptr);
+    EXPECT_EQ(swf.length(), 0u);
     EXPECT_EQ(swf.movie(), SwfMovieInfo{});
-    EXPECT_TRUE(swf.basePath().empty());
 }
 
 TEST(SwfOutputNamesTest, NumbersHaveAtLeastThreeDigits) {
