@@ -57,21 +57,4 @@ std::optional<std::string> placeOutputs(const OutputPlaceRequest& request, std::
     return base; // later writes fail where they happen
 }
 
-std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
-                             const FirstFreeName& firstFreeName) {
-    OutputPlaceRequest request;
-    request.name = platform::fileNamePart(sourcePath);
-    request.besideFolder = platform::folderPart(sourcePath);
-    return placeOutputs(request, subFolder, firstFreeName).value_or(std::string());
-}
-
-std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
-                                      std::string_view subFolder, const FirstFreeName& firstFreeName) {
-    OutputPlaceRequest request;
-    request.name = platform::fileNamePart(sourcePath);
-    request.besideFolder = platform::folderPart(sourcePath);
-    request.outputFolder = outputFolder;
-    return placeOutputs(request, subFolder, firstFreeName);
-}
-
 } // namespace tovarel

@@ -16,21 +16,6 @@ inline constexpr std::string_view kFlvOutputFolderName = "FLV_MP3_Files";
 // Gives the first free output name for a base path (the container's naming pattern, ".mp3").
 using FirstFreeName = std::function<std::string(const std::string& base)>;
 
-// Returns the base path (output path without number and extension) for the sounds of
-// `sourcePath`: the source path without its extension when its folder is writable, else the
-// source's name in `subFolder` of the user's documents folder, else in `subFolder` of the
-// program's folder. A folder counts as writable when the first free output name can be created
-// there; the probe file is removed again. When no folder is writable the last candidate is
-// returned and later writes fail where they happen.
-std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder,
-                             const FirstFreeName& firstFreeName);
-
-// The base path for the outputs of `sourcePath`: in `outputFolder` (made when missing) under the
-// source's name when a folder is given, else by chooseOutputBase. None when the given folder
-// cannot be made or no new file can be created in it.
-std::optional<std::string> outputBase(std::string_view sourcePath, const std::string& outputFolder,
-                                      std::string_view subFolder, const FirstFreeName& firstFreeName);
-
 // True when a new file can be created under the first free name of `base` (the file is removed).
 bool canCreateOutputAt(const std::string& base, const FirstFreeName& firstFreeName);
 

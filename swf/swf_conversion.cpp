@@ -52,11 +52,12 @@ void takeOutcomes(std::vector<Outcome> outcomes, const std::vector<PlacedSkip>& 
 
 // The names of one sound's file: "<base>_<number>" with the next free number, or the name the
 // movie exports it under; a name the sound asks for again with another extension (kept in its
-// stored form) keeps its number where it can.
+// stored form) keeps its number where it can. The movie's only sound is named after the movie
+// alone ("movie.mp3") where it would be number 1 and that name is free.
 class SoundNames {
 public:
-    SoundNames(const std::string& base, std::int32_t& nextNumber, const std::string* exported)
-        : base_(base), nextNumber_(nextNumber), exported_(exported) {}
+    SoundNames(const std::string& base, std::int32_t& nextNumber, const std::string* exported, bool lone)
+        : base_(base), nextNumber_(nextNumber), exported_(exported), lone_(lone) {}
 
     std::string next(std::string_view extension) {
         if (exported_) {
@@ -68,25 +69,33 @@ public:
         }
         if (number_ && extension != lastExtension_) {
             lastExtension_ = extension;
-            if (std::string again = swfOutputName(base_, *number_, extension); !platform::fileExists(again))
+            if (std::string again = named(*number_, extension); !platform::fileExists(again))
                 return again;
         }
         lastExtension_ = extension;
         std::string name = nextFreeSwfOutputName(base_, nextNumber_, extension);
         number_ = nextNumber_ - 1;
+        if (std::string bare = named(*number_, extension); bare != name && !platform::fileExists(bare))
+            return bare;
         return name;
     }
 
 private:
+    // The sound's name with `number`, or the movie's own for the lone sound's number 1.
+    std::string named(std::int32_t number, std::string_view extension) const {
+        return lone_ && number == 1 ? base_ + std::string(extension) : swfOutputName(base_, number, extension);
+    }
+
     const std::string& base_;
     std::int32_t& nextNumber_;
     const std::string* exported_;
+    bool lone_;
     std::optional<std::int32_t> number_;
     std::string lastExtension_;
 };
 
-// A lone sound is named after the movie alone, "movie.mp3" rather than "movie_001.mp3", unless
-// that name is taken.
+// A movie of several sounds of which only one became a file: it too is named after the movie alone,
+// "movie.mp3" rather than "movie_001.mp3", unless that name is taken.
 void renameLoneSound(std::vector<ProducedSound>& sounds) {
     if (sounds.size() != 1 || !sounds.front().element.written)
         return;
@@ -150,9 +159,11 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
     // Every sound in the order its name is taken, its outcome kept for its place.
     std::uint64_t total = 0;
     bool anyConverted = false;
+    std::size_t toWrite = 0;
     for (const SwfSound& sound : catalogue.sounds()) {
         total += sound.bytes;
         anyConverted = anyConverted || (!sound.numberOnly && converts(sound, request.toMp3));
+        toWrite += sound.numberOnly ? 0 : 1;
     }
     progress.beginPhase(total, anyConverted ? convertingCaption(request.toMp3) : kDecodingSwf);
     const std::string_view extension = request.toMp3 ? ".mp3" : ".wav";
@@ -167,7 +178,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         const SoundOrigin& origin = sound.spec.origin;
         const bool stream = origin.role == SoundRole::Stream;
         const auto exported = request.exportNames && !stream ? result.names.find(origin.id) : result.names.end();
-        SoundNames names(base, nextNumber, exported != result.names.end() ? &exported->second : nullptr);
+        SoundNames names(base, nextNumber, exported != result.names.end() ? &exported->second : nullptr, toWrite == 1);
         SoundTarget target{request.toMp3, [&names](std::string_view ext) { return names.next(ext); }, true};
         SwfPacketReader packets(image.data(), sound, done);
         std::unique_ptr<SwfStreamTiming> timing;

@@ -2,6 +2,7 @@
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
 #include "platform/file_system.h"
+#include "tests/support/flv_builder.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/sample_movies.h"
 #include "tests/support/swf_sound_tags.h"
@@ -254,6 +255,51 @@ TEST(ConvertCommandTest, FlvFilesConvertAndDescribeTheirTrack) {
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "tovarel-cli: " + silent + ": the file has no audio\n");
     EXPECT_EQ(run(Command::Info, {silent}, false).out, silent + ": FLV 1, no audio\n");
+}
+
+// A clip damaged where a recording broke off (232 KiB of zeros before its first tag) gives its whole
+// track, and the report says where the damage was passed over; a track that gives no file is named
+// among the skipped sounds, as a movie's sounds are.
+TEST(ConvertCommandTest, FlvDamageAndSkippedTracksAreReported) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    const Bytes whole = readFile(testDataPath("flv/aac-stereo-44100.flv"));
+    Bytes damaged(whole.begin(), whole.begin() + 13);
+    damaged.resize(13 + 232 * 1024, 0);
+    damaged.insert(damaged.end(), whole.begin() + 13, whole.end());
+    ASSERT_TRUE(writeFile(folder.file("broken.flv"), damaged));
+    ASSERT_TRUE(writeFile(folder.file("whole.flv"), whole));
+    const std::string note = "a damaged stretch of 237568 bytes at offset 13 was passed over";
+
+    const CommandRun wholeJson = run(Command::Convert, {folder.file("whole.flv")}, true, false);
+    const CommandRun json = run(Command::Convert, {folder.file("broken.flv")}, true, false);
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find(R"("skipped":[],"damaged":[{"offset":13,"length":237568}]})"), std::string::npos) << json.out;
+    EXPECT_EQ(wholeJson.out.find("damaged"), std::string::npos) << "an undamaged clip's report is as it was";
+    EXPECT_TRUE(readFile(folder.file("broken.wav")) == readFile(folder.file("whole.wav"))) << "every sample of the track";
+
+    const CommandRun text = run(Command::Convert, {folder.file("broken.flv")}, false);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.err, "tovarel-cli: " + folder.file("broken.flv") + ": " + note + "\n");
+    EXPECT_NE(run(Command::Info, {folder.file("broken.flv")}, false).out.find("\n  " + note + "\n"), std::string::npos);
+
+    // A device-specific track, and a track of one byte of 16-bit PCM.
+    FlvBuilder device, tiny;
+    device.audio(soundFormatByte(SoundFormat::DeviceSpecific, 0, true, false), Bytes(30, 1));
+    tiny.audio(soundFormatByte(SoundFormat::PcmLittleEndian, 1, true, false), {1});
+    ASSERT_TRUE(writeFile(folder.file("device.flv"), device.bytes()));
+    ASSERT_TRUE(writeFile(folder.file("tiny.flv"), tiny.bytes()));
+    const CommandRun deviceJson = run(Command::Convert, {folder.file("device.flv")}, true);
+    EXPECT_EQ(deviceJson.status, 1);
+    EXPECT_NE(deviceJson.out.find(R"x("sounds":[],"skipped":[{"type":"track","id":null,"timeline":0,"format":15,"reason":"format 15 (device-specific)"}]})x"),
+              std::string::npos)
+        << deviceJson.out;
+    const CommandRun tinyText = run(Command::Convert, {folder.file("tiny.flv")}, false);
+    EXPECT_EQ(tinyText.status, 1);
+    EXPECT_EQ(tinyText.err, "tovarel-cli: " + folder.file("tiny.flv") +
+                                ": no sound could be converted: 1 sound skipped: the audio track: shorter than one sample\n");
+    EXPECT_NE(run(Command::Convert, {folder.file("tiny.flv")}, true).out.find(R"("reason":"shorter than one sample"})"), std::string::npos);
+    EXPECT_FALSE(platform::fileExists(folder.file("tiny.mp3")));
 }
 
 // Without the FFmpeg module the program still copies MP3 sound and encodes what its own decoders

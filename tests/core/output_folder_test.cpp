@@ -1,6 +1,7 @@
 // Choosing the output folder: beside the source, else the documents folder, else the program's folder.
 #include "core/output_folder.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/user_folders.h"
 #include "swf/output_names.h"
 #include "tests/support/swf_builder.h"
@@ -17,10 +18,18 @@ namespace {
 using testing::ScopedHome;
 using testing::TempFolder;
 
-// The SWF naming rule, counting from 1 on every call as a fresh extractor does.
+// The SWF naming rule, counting from 1 on every call as a fresh conversion does.
 std::string firstFreeSwfName(const std::string& base) {
     std::int32_t number = 1;
     return nextFreeSwfOutputName(base, number, ".mp3");
+}
+
+// The base for a loose file's outputs, by the default rule.
+std::string chooseOutputBase(std::string_view sourcePath, std::string_view subFolder, const FirstFreeName& firstFreeName) {
+    OutputPlaceRequest request;
+    request.name = platform::fileNamePart(sourcePath);
+    request.besideFolder = platform::folderPart(sourcePath);
+    return placeOutputs(request, subFolder, firstFreeName).value_or(std::string());
 }
 
 TEST(OutputFolderTest, WritableSourceFolderKeepsTheOutputBesideTheSource) {

@@ -222,6 +222,22 @@ TEST_F(SwfExtractionTest, NumberingSkipsExistingFilesAndTheLoneSoundLosesItsNumb
     ASSERT_TRUE(swf.succeeded()) << "again: solo.mp3 now exists";
     EXPECT_EQ(names(swf), std::vector<std::string>{"solo_001.mp3"});
     EXPECT_EQ(readFile(lone.file("solo.mp3")), framesJoined(1, 3)) << "the existing file is untouched";
+
+    // Names are claimed in the order the sounds are met, whether a sound is encoded or copied: a
+    // second conversion of an ADPCM sound then an MP3 sound numbers them on, in that order.
+    TempFolder mixed;
+    SwfBuilder both;
+    both.add(defineSoundTag(1, soundFormatByte(SoundFormat::Adpcm, kRate22k, true, false), 11025,
+                            encodeSwfAdpcm(chime(500, 0.5, 22050), 1, 4, true).bytes));
+    both.add(mp3Event(2)).add(tag(SwfTag::End, {}));
+    ASSERT_TRUE(writeFile(mixed.file("game.swf"), both.build(SwfCompression::None)));
+    for (const auto& expected : {std::vector<std::string>{"game_001.mp3", "game_002.mp3"},
+                                 std::vector<std::string>{"game_003.mp3", "game_004.mp3"}}) {
+        swf = convertFile(mixed.file("game.swf"), true, progress);
+        ASSERT_TRUE(swf.succeeded());
+        EXPECT_EQ(names(swf), expected);
+        EXPECT_EQ(readFile(swf.elements()[1].path), framesJoined(2, 3)) << "the copied sound is the second";
+    }
 }
 
 // What each format's output holds: MP3 frames and PCM bytes exactly as stored, ADPCM and
@@ -589,6 +605,12 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
     appendBytes(tags, pcmEvent(9, 2205));
     appendBytes(tags, spriteTag(12, sprite));
     appendBytes(tags, tag(SwfTag::SoundStreamHead, {0, 0x26}));               // a head of 2 bytes
+    // A 16-bit stereo stream whose blocks hold 3 bytes each: less than one sample, nothing to hear.
+    Bytes tiny = streamHeadTag(soundFormatByte(SoundFormat::PcmLittleEndian, kRate22k, true, true), 1);
+    appendBytes(tiny, tag(SwfTag::SoundStreamBlock, {1, 2, 3}));
+    appendBytes(tiny, tag(SwfTag::SoundStreamBlock, {4, 5, 6}));
+    appendBytes(tiny, tag(SwfTag::End, {}));
+    appendBytes(tags, spriteTag(14, tiny));
     const std::string path = movie(tags);
     const std::vector<SkippedSound> expected = {
         {SoundRole::Event, 3, 0, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
@@ -596,6 +618,7 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
         {SoundRole::Event, 8, 0, SoundFormat::Mp3, SkipReason::ShorterThanFields, 0},
         {SoundRole::Stream, 0, 12, SoundFormat::DeviceSpecific, SkipReason::UnsupportedFormat, 0},
         {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::ShorterThanFields, 0},
+        {SoundRole::Stream, 0, 14, SoundFormat::PcmLittleEndian, SkipReason::ShorterThanOneSample, 0},
         {SoundRole::Stream, 0, 0, std::nullopt, SkipReason::BlocksWithoutHead, 0},
     };
     JobResult swf = convertFile(path, false, progress);
@@ -606,9 +629,10 @@ TEST_F(SwfExtractionTest, EverySkippedSoundIsReportedWithItsReason) {
     ASSERT_TRUE(swf.succeeded());
     EXPECT_EQ(swf.skipped, expected);
     EXPECT_EQ(skippedSummary(swf.skipped),
-              "6 sounds skipped: format 15 (device-specific) in DefineSound 3; DefineSound 7 shorter than its fields; "
+              "7 sounds skipped: format 15 (device-specific) in DefineSound 3; DefineSound 7 shorter than its fields; "
               "DefineSound 8 shorter than its fields; format 15 (device-specific) in stream of sprite 12; "
-              "stream head of the main timeline shorter than its fields; blocks without a stream head in the main timeline");
+              "stream head of the main timeline shorter than its fields; stream of sprite 14: shorter than one sample; "
+              "blocks without a stream head in the main timeline");
 }
 
 // A sound whose file cannot be created (here: no descriptor left) is reported with the system's
