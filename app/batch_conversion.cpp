@@ -110,7 +110,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
         const std::vector<SkippedSound>& skipped = result.skipped;
         if (converted) {
             noteWrittenFiles(file.sounds);
-            const ConvertedStatus status = convertedStatus(file.sounds.size(), skipped);
+            const ConvertedStatus status = convertedStatus(result);
             setStatus(QString::fromStdString(status.text), status.note);
             if (!skipped.empty()) // "3 Sound(s), 1 skipped" is longer than the column was made for
                 sourceList_->widenColumnToContents(SourceColumn::Status);

@@ -38,17 +38,19 @@ std::string failureNote(const std::string& reason) {
     return note;
 }
 
-ConvertedStatus convertedStatus(std::size_t produced, const std::vector<SkippedSound>& skipped) {
-    ConvertedStatus status{formatSoundCount(produced), {}};
-    if (skipped.empty()) {
-        if (produced == 0)
-            status.note = kNoSoundsNote;
-        return status;
+ConvertedStatus convertedStatus(const JobResult& result) {
+    const std::vector<SkippedSound>& skipped = result.skipped;
+    ConvertedStatus status{formatSoundCount(result.sounds.size()), {}};
+    if (!skipped.empty()) {
+        status.text += ", " + std::to_string(skipped.size()) + " skipped";
+        status.note = skipped.size() == 1 ? "1 sound could not be converted:" : std::to_string(skipped.size()) + " sounds could not be converted:";
+        for (const SkippedSound& sound : skipped)
+            status.note += "\n" + describeSkipped(sound);
+    } else if (result.sounds.empty()) {
+        status.note = kNoSoundsNote;
     }
-    status.text += ", " + std::to_string(skipped.size()) + " skipped";
-    status.note = skipped.size() == 1 ? "1 sound could not be converted:" : std::to_string(skipped.size()) + " sounds could not be converted:";
-    for (const SkippedSound& sound : skipped)
-        status.note += "\n" + describeSkipped(sound);
+    if (!result.damaged.empty())
+        status.note += (status.note.empty() ? "" : "\n") + failureNote(damagedSummary(result.damaged));
     return status;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/job_result.h"
+#include "core/job_result.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/swf_movie_info.h"
@@ -35,12 +36,13 @@ std::string failureNote(const std::string& reason);
 
 // What a converted file's Status cell says: "3 Sound(s)", or "3 Sound(s), 1 skipped" when the
 // movie held sounds no file was made of; and the note over it, which names each skipped sound
-// and why (or says that the movie holds no sound at all).
+// and why (or says that the movie holds no sound at all), and the damaged stretches of the file
+// that were passed over.
 struct ConvertedStatus {
     std::string text;
     std::string note;
 };
-ConvertedStatus convertedStatus(std::size_t produced, const std::vector<SkippedSound>& skipped);
+ConvertedStatus convertedStatus(const JobResult& result);
 
 // A produced sound's row.
 OutputRow soundRowCells(int row, const SoundElement& sound);

@@ -106,6 +106,21 @@ TEST_F(BatchConversionTest, SkippedSoundsShowInTheStatusAndItsNote) {
     saveScreenshot(*window, "main-window-skipped-sounds");
 }
 
+// A clip damaged where a recording broke off converts whole; the note over its status says where
+// the damage was passed over.
+TEST_F(BatchConversionTest, ADamagedClipConvertsAndItsNoteSaysWhere) {
+    const Bytes whole = readFile(testDataPath("flv/aac-stereo-44100.flv"));
+    Bytes damaged(whole.begin(), whole.begin() + 13);
+    damaged.resize(13 + 232 * 1024, 0);
+    damaged.insert(damaged.end(), whole.begin() + 13, whole.end());
+    addFiles({put("broken.flv", damaged)});
+    window->show();
+    window->runCommand(CommandId::ConvertAllToMp3);
+    EXPECT_EQ(sourceColumn(2), QStringList{"1 Sound(s)"});
+    EXPECT_EQ(noteOf("broken.flv"), "A damaged stretch of 237568 bytes at offset 13 was passed over.");
+    EXPECT_TRUE(fs::exists(folder.file("broken.mp3")));
+}
+
 // Keep Timing is a setting of the source popup: checked when on, remembered, and used by the next
 // conversion. A stream with two seconds of sound and two without gives 2 s joined, 4 s timed.
 TEST_F(BatchConversionTest, KeepTimingIsASettingTheNextConversionUses) {
