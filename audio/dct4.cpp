@@ -2,6 +2,9 @@
 //
 // With t[n] = (x[2n] + i x[127 - 2n]) exp(-i pi (4n + 1) / 512) and T its 64-point DFT,
 // u[k] = T[k] exp(-i pi k / 128) gives X[2k] = Re u[k] and X[127 - 2k] = -Im u[k].
+//
+// Every complex product is the plain one, (ar br - ai bi) + i (ar bi + ai br): std::complex's
+// operator* takes a slow path to handle infinities.
 #include "audio/dct4.h"
 
 #include <cmath>
@@ -10,9 +13,9 @@
 namespace tovarel {
 namespace {
 
-// The plain product: std::complex's operator* takes a slow path to handle infinities.
-std::complex<float> multiply(std::complex<float> a, std::complex<float> b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+void setTwiddle(std::array<float, 64>& re, std::array<float, 64>& im, int index, double angle, double scale = 1.0) {
+    re[static_cast<std::size_t>(index)] = static_cast<float>(scale * std::cos(angle));
+    im[static_cast<std::size_t>(index)] = static_cast<float>(scale * std::sin(angle));
 }
 
 } // namespace
@@ -20,47 +23,55 @@ std::complex<float> multiply(std::complex<float> a, std::complex<float> b) {
 Dct4x128::Dct4x128(float scale) {
     const double pi = std::numbers::pi;
     for (int n = 0; n < kHalf; ++n) {
-        const double pre = -pi * (4 * n + 1) / (4.0 * kSize);
-        preTwiddle_[static_cast<std::size_t>(n)] = {static_cast<float>(scale * std::cos(pre)), static_cast<float>(scale * std::sin(pre))};
-        const double post = -pi * n / kSize;
-        postTwiddle_[static_cast<std::size_t>(n)] = {static_cast<float>(std::cos(post)), static_cast<float>(std::sin(post))};
+        setTwiddle(pre_.re, pre_.im, n, -pi * (4 * n + 1) / (4.0 * kSize), scale);
+        setTwiddle(post_.re, post_.im, n, -pi * n / kSize);
         int reversed = 0;
         for (int bit = 0; bit < 6; ++bit)
             reversed |= ((n >> bit) & 1) << (5 - bit);
         bitReversed_[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(reversed);
     }
-    for (int j = 0; j < kHalf / 2; ++j) {
-        const double angle = -2 * pi * j / kHalf;
-        fftTwiddle_[static_cast<std::size_t>(j)] = {static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))};
+    for (int half = 1; half < kHalf; half <<= 1) {
+        for (int j = 0; j < half; ++j) {
+            const int m = j * (kHalf / (2 * half)); // exp(-2 pi i m / 64)
+            setTwiddle(fft_.re, fft_.im, half + j, -2 * pi * m / kHalf);
+        }
     }
 }
 
 void Dct4x128::transform(const float* in, float* out) const {
-    std::array<std::complex<float>, kHalf> z;
-    for (int n = 0; n < kHalf; ++n)
-        z[bitReversed_[static_cast<std::size_t>(n)]] =
-            multiply({in[2 * n], in[kSize - 1 - 2 * n]}, preTwiddle_[static_cast<std::size_t>(n)]);
+    float re[kHalf], im[kHalf];
+    for (int n = 0; n < kHalf; ++n) {
+        const auto i = static_cast<std::size_t>(n);
+        const float a = in[2 * n], b = in[kSize - 1 - 2 * n];
+        re[bitReversed_[i]] = a * pre_.re[i] - b * pre_.im[i];
+        im[bitReversed_[i]] = a * pre_.im[i] + b * pre_.re[i];
+    }
 
-    // Radix-2 decimation in time over the bit-reversed input.
-    for (int length = 2; length <= kHalf; length <<= 1) {
-        const int half = length / 2;
-        const int stride = kHalf / length;
-        for (int start = 0; start < kHalf; start += length) {
+    // Radix-2 decimation in time over the bit-reversed input, a stage at a time: butterflies
+    // `half` apart, their twiddles side by side.
+    for (int half = 1; half < kHalf; half <<= 1) {
+        const float* wr = fft_.re.data() + half;
+        const float* wi = fft_.im.data() + half;
+        for (int start = 0; start < kHalf; start += 2 * half) {
+            float* ar = re + start;
+            float* ai = im + start;
+            float* br = ar + half;
+            float* bi = ai + half;
             for (int j = 0; j < half; ++j) {
-                const std::complex<float> w = fftTwiddle_[static_cast<std::size_t>(j * stride)];
-                std::complex<float>& a = z[static_cast<std::size_t>(start + j)];
-                std::complex<float>& b = z[static_cast<std::size_t>(start + j + half)];
-                const std::complex<float> t = multiply(w, b);
-                b = a - t;
-                a += t;
+                const float tr = wr[j] * br[j] - wi[j] * bi[j];
+                const float ti = wr[j] * bi[j] + wi[j] * br[j];
+                br[j] = ar[j] - tr;
+                bi[j] = ai[j] - ti;
+                ar[j] += tr;
+                ai[j] += ti;
             }
         }
     }
 
     for (int k = 0; k < kHalf; ++k) {
-        const std::complex<float> u = multiply(z[static_cast<std::size_t>(k)], postTwiddle_[static_cast<std::size_t>(k)]);
-        out[2 * k] = u.real();
-        out[kSize - 1 - 2 * k] = -u.imag();
+        const auto i = static_cast<std::size_t>(k);
+        out[2 * k] = re[k] * post_.re[i] - im[k] * post_.im[i];
+        out[kSize - 1 - 2 * k] = -(re[k] * post_.im[i] + im[k] * post_.re[i]);
     }
 }
 

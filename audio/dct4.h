@@ -2,7 +2,7 @@
 #pragma once
 
 #include <array>
-#include <complex>
+#include <cstdint>
 
 namespace tovarel {
 
@@ -16,9 +16,16 @@ public:
 
 private:
     static constexpr int kHalf = kSize / 2;
-    std::array<std::complex<float>, kHalf> preTwiddle_;  // scale * exp(-i pi (4n + 1) / 512)
-    std::array<std::complex<float>, kHalf> postTwiddle_; // exp(-i pi k / 128)
-    std::array<std::complex<float>, kHalf / 2> fftTwiddle_; // exp(-2 pi i j / 64)
+    // Complex values kept as separate real and imaginary parts, so that the compiler can work on
+    // several at once.
+    struct Twiddles {
+        std::array<float, kHalf> re, im;
+    };
+    Twiddles pre_;  // scale * exp(-i pi (4n + 1) / 512)
+    Twiddles post_; // exp(-i pi k / 128)
+    // The FFT's: for a stage of butterflies `half` apart, exp(-2 pi i j / (2 half)) at half + j
+    // (the first place is not used).
+    Twiddles fft_;
     std::array<std::uint8_t, kHalf> bitReversed_;
 };
 

@@ -40,11 +40,31 @@ int bitsFor(std::int16_t scaled, std::int16_t offset, int shift) {
     return std::clamp(b >> 1, 0, kMaxCoefficientBits);
 }
 
-int countBits(const std::array<std::int16_t, kCoefficients>& scaled, std::int32_t offset, int shift) {
+// The scaled levels as runs of equal values: a level holds for a whole band, so the search below,
+// which counts the bits of every coefficient up to twenty times, counts 23 runs instead of 124.
+struct LevelRuns {
+    std::array<std::int16_t, kCoefficients> value{};
+    std::array<std::int16_t, kCoefficients> length{};
+    int count = 0;
+
+    explicit LevelRuns(const std::array<std::int16_t, kCoefficients>& scaled) {
+        for (const std::int16_t level : scaled) {
+            if (count > 0 && value[static_cast<std::size_t>(count - 1)] == level) {
+                ++length[static_cast<std::size_t>(count - 1)];
+            } else {
+                value[static_cast<std::size_t>(count)] = level;
+                length[static_cast<std::size_t>(count)] = 1;
+                ++count;
+            }
+        }
+    }
+};
+
+int countBits(const LevelRuns& runs, std::int32_t offset, int shift) {
     const std::int16_t offset16 = wrap16(offset);
     int total = 0;
-    for (const std::int16_t value : scaled)
-        total += bitsFor(value, offset16, shift);
+    for (int run = 0; run < runs.count; ++run)
+        total += bitsFor(runs.value[static_cast<std::size_t>(run)], offset16, shift) * runs.length[static_cast<std::size_t>(run)];
     return total;
 }
 
@@ -73,7 +93,8 @@ BitAllocation allocateBits(const std::array<float, kCoefficients>& levels) {
     std::int32_t offset = (kOffsetReciprocal * (surplus >> 16)) >> 15;
     offset = signedShift(offset, shift - surplusShift - kReciprocalShift + 31);
 
-    int total = countBits(scaled, offset, shift);
+    const LevelRuns runs(scaled);
+    int total = countBits(runs, offset, shift);
     if (total != kDetailBits) {
         // Step the offset until the count crosses 198, with a step from the current error.
         std::int32_t error = wrap16(total - kDetailBits);
@@ -89,7 +110,7 @@ BitAllocation allocateBits(const std::array<float, kCoefficients>& levels) {
             previous = offset;
             offset = wrap32(std::int64_t{offset} + step);
             previousTotal = total;
-            total = countBits(scaled, offset, shift);
+            total = countBits(runs, offset, shift);
             if ((total - kDetailBits) * (previousTotal - kDetailBits) <= 0)
                 break;
         }
@@ -103,7 +124,7 @@ BitAllocation allocateBits(const std::array<float, kCoefficients>& levels) {
         }
         for (; total != kDetailBits && evaluation <= kMaxSearchSteps; ++evaluation) {
             const std::int32_t middle = wrap32((std::int64_t{big} + small) >> 1);
-            total = countBits(scaled, middle, shift);
+            total = countBits(runs, middle, shift);
             if (total > kDetailBits) {
                 big = middle;
                 bigTotal = total;
