@@ -76,6 +76,8 @@ bool FfmpegPacketDecoder::append(const AVFrame& frame, std::vector<std::int16_t>
 }
 
 bool FfmpegPacketDecoder::takeConverted(std::vector<std::int16_t>& samples) {
+    if (converted_.empty())
+        return true; // (an empty vector's data may be null, which memcpy must not get)
     const std::size_t start = samples.size();
     samples.resize(start + converted_.size() / sizeof(std::int16_t));
     std::memcpy(samples.data() + start, converted_.data(), converted_.size());
