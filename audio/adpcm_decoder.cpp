@@ -84,20 +84,11 @@ void putSample(std::uint8_t*& out, std::int32_t value) {
     }
 }
 
-template <std::size_t N>
-constexpr const std::array<std::int8_t, N>& indexAdjust();
-template <> constexpr const std::array<std::int8_t, 2>& indexAdjust<2>() { return adpcm::kIndexAdjust2; }
-template <> constexpr const std::array<std::int8_t, 4>& indexAdjust<4>() { return adpcm::kIndexAdjust3; }
-template <> constexpr const std::array<std::int8_t, 8>& indexAdjust<8>() { return adpcm::kIndexAdjust4; }
-template <> constexpr const std::array<std::int8_t, 16>& indexAdjust<16>() { return adpcm::kIndexAdjust5; }
-
 // Decodes `frames` frames, all of which the caller made sure lie inside the data.
 template <unsigned CodeBits, unsigned Channels, bool Sixteen>
 void decodeFrames(MsbBitCache& bits, std::uint64_t frames, std::uint8_t* out) {
-    static constexpr auto kDiff = adpcm::makeDiffTable<CodeBits>();
-    constexpr std::size_t kMagnitudes = std::size_t{1} << (CodeBits - 1);
-    constexpr const auto& kAdjust = indexAdjust<kMagnitudes>();
-    constexpr std::uint32_t kSign = 1u << (CodeBits - 1);
+    static constexpr auto kDiff = adpcm::makeSignedDiffTable<CodeBits>();
+    static constexpr auto kAdjust = adpcm::adjustByCode<CodeBits>();
     constexpr std::int32_t kLow = Sixteen ? -32768 : 0;
     constexpr std::int32_t kHigh = Sixteen ? 32767 : 255;
 
@@ -113,10 +104,10 @@ void decodeFrames(MsbBitCache& bits, std::uint64_t frames, std::uint8_t* out) {
         for (++frame; frame < packetEnd; ++frame) {
             for (unsigned ch = 0; ch < Channels; ++ch) {
                 const std::uint32_t code = bits.read(CodeBits);
-                const std::uint32_t magnitude = code & (kSign - 1);
-                const std::int32_t diff = kDiff[static_cast<std::size_t>(index[ch])][magnitude];
-                predictor[ch] = std::clamp((code & kSign) ? predictor[ch] - diff : predictor[ch] + diff, kLow, kHigh);
-                index[ch] = std::clamp(index[ch] + kAdjust[magnitude], 0, adpcm::kMaxStepIndex);
+                predictor[ch] = std::clamp(predictor[ch] + kDiff[static_cast<std::size_t>(index[ch])][code], kLow, kHigh);
+                // The next index is added up, not looked up with the code: the next sample waits on
+                // it, and an add and a clamp are quicker than a load.
+                index[ch] = std::clamp(index[ch] + kAdjust[code], 0, adpcm::kMaxStepIndex);
                 putSample<Sixteen>(out, predictor[ch]);
             }
         }
@@ -149,16 +140,17 @@ bool AdpcmDecoder::decodeFrames(const std::uint8_t* data, std::size_t end, std::
                                 std::uint64_t frames, const Sink& sink, std::uint8_t* lastFrame) const {
     constexpr std::uint64_t kPieceFrames = std::uint64_t{kPiecePackets} * kPacketFrames;
     const std::size_t size = frameBytes();
-    std::vector<std::uint8_t> piece(static_cast<std::size_t>(std::min(frames, kPieceFrames)) * size);
+    if (const auto needed = static_cast<std::size_t>(std::min(frames, kPieceFrames)) * size; piece_.size() < needed)
+        piece_.resize(needed);
     while (frames > 0) {
         // Every piece starts at a packet's first frame, where the packet header sets the state.
         const std::uint64_t count = std::min(frames, kPieceFrames);
         MsbBitCache bits(data, end, startBit);
-        dispatch(stereo_, sixteenBit_, codeBits, bits, count, piece.data());
+        dispatch(stereo_, sixteenBit_, codeBits, bits, count, piece_.data());
         startBit = bits.bitPosition();
         const std::size_t bytes = static_cast<std::size_t>(count) * size;
-        std::memcpy(lastFrame, piece.data() + bytes - size, size);
-        if (!sink(piece.data(), bytes))
+        std::memcpy(lastFrame, piece_.data() + bytes - size, size);
+        if (!sink(piece_.data(), bytes))
             return false;
         frames -= count;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tovarel {
 
@@ -57,6 +58,8 @@ private:
 
     bool stereo_;
     bool sixteenBit_;
+    // The piece being decoded, kept from call to call: FLV gives a few thousand frames a tag.
+    mutable std::vector<std::uint8_t> piece_;
 };
 
 } // namespace tovarel

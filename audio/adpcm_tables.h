@@ -1,5 +1,5 @@
 // Tables of the SWF ADPCM codec: the IMA step sizes, the step-index adjustments per code width,
-// and the predictor change of every (step index, code magnitude) pair, computed once at compile time.
+// and what every (step index, code) pair does to the decoder's state, computed once at compile time.
 #pragma once
 
 #include <array>
@@ -41,6 +41,43 @@ constexpr std::array<std::array<std::int32_t, 1 << (CodeBits - 1)>, kStepCount> 
                 step >>= 1;
             }
             table[static_cast<std::size_t>(index)][static_cast<std::size_t>(magnitude)] = diff + step;
+        }
+    }
+    return table;
+}
+
+// The index-adjustment row of a code width.
+template <int CodeBits>
+constexpr const std::array<std::int8_t, 1 << (CodeBits - 1)>& indexAdjust() {
+    if constexpr (CodeBits == 2)
+        return kIndexAdjust2;
+    else if constexpr (CodeBits == 3)
+        return kIndexAdjust3;
+    else if constexpr (CodeBits == 4)
+        return kIndexAdjust4;
+    else
+        return kIndexAdjust5;
+}
+
+// The index adjustment of every whole code (sign bit included).
+template <int CodeBits>
+constexpr std::array<std::int32_t, 1 << CodeBits> adjustByCode() {
+    std::array<std::int32_t, 1 << CodeBits> adjust{};
+    for (int code = 0; code < (1 << CodeBits); ++code)
+        adjust[static_cast<std::size_t>(code)] = indexAdjust<CodeBits>()[static_cast<std::size_t>(code & ((1 << (CodeBits - 1)) - 1))];
+    return adjust;
+}
+
+// The predictor change of every whole code (sign bit included) at every step index.
+template <int CodeBits>
+constexpr std::array<std::array<std::int32_t, 1 << CodeBits>, kStepCount> makeSignedDiffTable() {
+    constexpr auto diffs = makeDiffTable<CodeBits>();
+    constexpr int kSign = 1 << (CodeBits - 1);
+    std::array<std::array<std::int32_t, 1 << CodeBits>, kStepCount> table{};
+    for (int index = 0; index < kStepCount; ++index) {
+        for (int code = 0; code < (1 << CodeBits); ++code) {
+            const std::int32_t diff = diffs[static_cast<std::size_t>(index)][static_cast<std::size_t>(code & (kSign - 1))];
+            table[static_cast<std::size_t>(index)][static_cast<std::size_t>(code)] = (code & kSign) ? -diff : diff;
         }
     }
     return table;
