@@ -248,17 +248,17 @@ void PcmOutput::silenceAt(std::uint64_t at, std::uint64_t frames, std::uint32_t 
         gaps_.push_back({at, frames, rate});
 }
 
-std::unique_ptr<PacketDecoding> makePacketDecoding(const SoundSpec& spec, bool& noDecoder) {
+std::unique_ptr<PacketDecoding> makePacketDecoding(const SoundTraits& traits, bool& noDecoder) {
     noDecoder = false;
-    const SoundFormat format = spec.origin.format;
-    const PcmFormat pcm = formatOf(spec.layout);
+    const SoundFormat format = traits.origin.format;
+    const PcmFormat pcm = formatOf(traits.layout);
     switch (format) {
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: return std::make_unique<PcmDecoding>(pcm);
     case SoundFormat::Adpcm: return std::make_unique<AdpcmDecoding>(pcm);
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
-    case SoundFormat::Nellymoser: return std::make_unique<NellymoserDecoding>(spec.layout.sampleRate);
+    case SoundFormat::Nellymoser: return std::make_unique<NellymoserDecoding>(traits.layout.sampleRate);
     case SoundFormat::G711ALaw:
     case SoundFormat::G711MuLaw:
     case SoundFormat::Speex: {

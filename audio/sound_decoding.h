@@ -73,8 +73,8 @@ public:
     virtual DecodeStatus finish(PcmOutput& out) = 0;
 };
 
-// The decoding of a sound stored as `spec` says (not MP3); null when it has none: `noDecoder`
+// The decoding of a sound stored as `traits` says (not MP3); null when it has none: `noDecoder`
 // then tells that the decoding library, which decodes its format, cannot give a decoder.
-std::unique_ptr<PacketDecoding> makePacketDecoding(const SoundSpec& spec, bool& noDecoder);
+std::unique_ptr<PacketDecoding> makePacketDecoding(const SoundTraits& traits, bool& noDecoder);
 
 } // namespace tovarel

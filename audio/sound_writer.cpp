@@ -24,17 +24,17 @@ enum class Form {
 
 std::string_view extensionOf(Form form) { return form == Form::DecodeWav ? ".wav" : ".mp3"; }
 
-bool storedAsMp3(const SoundSpec& spec) {
-    return spec.origin.format == SoundFormat::Mp3 || spec.origin.format == SoundFormat::Mp38k;
+bool storedAsMp3(const SoundTraits& traits) {
+    return traits.origin.format == SoundFormat::Mp3 || traits.origin.format == SoundFormat::Mp38k;
 }
 
 // What the sound becomes for the target, and what it becomes kept in its stored form.
-Form formFor(const SoundSpec& spec, bool toMp3) {
-    if (storedAsMp3(spec))
+Form formFor(const SoundTraits& traits, bool toMp3) {
+    if (storedAsMp3(traits))
         return toMp3 ? Form::CopyMp3 : Form::DecodeWav;
     return toMp3 ? Form::EncodeMp3 : Form::DecodeWav;
 }
-Form storedForm(const SoundSpec& spec) { return storedAsMp3(spec) ? Form::CopyMp3 : Form::DecodeWav; }
+Form storedForm(const SoundTraits& traits) { return storedAsMp3(traits) ? Form::CopyMp3 : Form::DecodeWav; }
 
 bool convertible(WriteProblem problem) {
     return problem == WriteProblem::NotConvertible || problem == WriteProblem::CutShort || problem == WriteProblem::NoSamples;
@@ -78,12 +78,12 @@ private:
 };
 
 // Decoded samples of a decoding of ours (or the library's, for G.711, Speex and AAC).
-WriteProblem decodePackets(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
+WriteProblem decodePackets(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
                            Progress& progress) {
     bool noDecoder = false;
-    const auto decoding = makePacketDecoding(spec, noDecoder);
+    const auto decoding = makePacketDecoding(traits, noDecoder);
     if (!decoding) {
-        if (spec.origin.format != SoundFormat::Aac)
+        if (traits.origin.format != SoundFormat::Aac)
             return WriteProblem::NoDecoder;
         // An AAC decoder can be missing from a library that works.
         return startAudioLibrary() == AudioLibraryStart::Ready ? WriteProblem::NotConvertible : WriteProblem::LibraryUnavailable;
@@ -177,7 +177,7 @@ Claimed claim(const SoundTarget& target, std::string_view extension) {
 
 WrittenSound failed(WriteProblem problem, int systemError = 0) { return {problem, systemError, {}}; }
 
-WrittenSound copyMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out, Progress& progress) {
+WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out, Progress& progress) {
     Mp3Composer composer(packets, timing);
     for (std::span<const std::uint8_t> bytes; !(bytes = composer.next()).empty();) {
         if (!out.file.write(bytes.data(), bytes.size()))
@@ -193,12 +193,12 @@ WrittenSound copyMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* 
         return failed(WriteProblem::StorageFailed, out.file.error());
     WrittenSound written;
     SoundElement& element = written.element;
-    element = spec.declared;
+    element = traits.declared;
     element.isMp3 = 1;
     element.bitsPerSample = 16; // MP3 decodes to 16-bit samples, whatever the container says
     const Mp3FrameCounter& frames = composer.frames();
     // The frames tell the rate, the channels and the length better than the container.
-    if (!spec.mp3FramesKnown) {
+    if (!traits.mp3FramesKnown) {
         if (const auto& first = frames.firstFrame()) {
             element.sampleRate = first->sampleRate;
             element.channels = first->channels;
@@ -211,15 +211,15 @@ WrittenSound copyMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* 
 
 std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
 
-WrittenSound decodeToWav(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out,
+WrittenSound decodeToWav(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
                          Progress& progress) {
     WavSink sink(out.file);
-    const WriteProblem problem = decodeSound(spec, packets, timing, sink, progress);
+    const WriteProblem problem = decodeSound(traits, packets, timing, sink, progress);
     if (problem == WriteProblem::StorageFailed)
         return failed(problem, out.file.error());
     if (problem != WriteProblem::None)
         return failed(problem);
-    const DecodedLayout& layout = spec.layout;
+    const DecodedLayout& layout = traits.layout;
     if (!sink.finish({layout.sampleRate, layout.bitsPerSample, layout.channels}))
         return failed(WriteProblem::StorageFailed, out.file.error());
     WrittenSound written;
@@ -232,10 +232,10 @@ WrittenSound decodeToWav(const SoundSpec& spec, PacketReader& packets, SoundTimi
     return written;
 }
 
-WrittenSound encodeMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, Claimed& out,
+WrittenSound encodeMp3(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
                        Progress& progress) {
     Mp3Encoding sink(out.file);
-    WriteProblem problem = decodeSound(spec, packets, timing, sink, progress);
+    WriteProblem problem = decodeSound(traits, packets, timing, sink, progress);
     if (problem == WriteProblem::StorageFailed && !sink.writeFailed()) // the encoder, not the disk
         problem = sink.libraryMissing() ? WriteProblem::LibraryUnavailable : WriteProblem::NotConvertible;
     if (problem == WriteProblem::None && sink.frames() == 0)
@@ -254,14 +254,14 @@ WrittenSound encodeMp3(const SoundSpec& spec, PacketReader& packets, SoundTiming
     return written;
 }
 
-WrittenSound writeAs(Form form, const SoundSpec& spec, PacketReader& packets, SoundTiming* timing,
+WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets, SoundTiming* timing,
                      const SoundTarget& target, Progress& progress) {
     Claimed out = claim(target, extensionOf(form));
     if (out.problem != WriteProblem::None)
         return failed(out.problem, out.systemError);
-    WrittenSound written = form == Form::CopyMp3     ? copyMp3(spec, packets, timing, out, progress)
-                           : form == Form::DecodeWav ? decodeToWav(spec, packets, timing, out, progress)
-                                                     : encodeMp3(spec, packets, timing, out, progress);
+    WrittenSound written = form == Form::CopyMp3     ? copyMp3(traits, packets, timing, out, progress)
+                           : form == Form::DecodeWav ? decodeToWav(traits, packets, timing, out, progress)
+                                                     : encodeMp3(traits, packets, timing, out, progress);
     if (written.problem != WriteProblem::None) {
         if (out.file.isOpen())
             out.file.close();
@@ -275,24 +275,24 @@ WrittenSound writeAs(Form form, const SoundSpec& spec, PacketReader& packets, So
 
 } // namespace
 
-WriteProblem decodeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
+WriteProblem decodeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
                          Progress& progress) {
-    return storedAsMp3(spec) ? decodeMp3(packets, timing, sink, progress)
-                             : decodePackets(spec, packets, timing, sink, progress);
+    return storedAsMp3(traits) ? decodeMp3(packets, timing, sink, progress)
+                             : decodePackets(traits, packets, timing, sink, progress);
 }
 
-WrittenSound writeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
+WrittenSound writeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
                         Progress& progress) {
-    const Form form = formFor(spec, target.toMp3);
-    WrittenSound written = writeAs(form, spec, packets, timing, target, progress);
-    if (!target.keepStoredForm || !convertible(written.problem) || storedForm(spec) == form)
+    const Form form = formFor(traits, target.toMp3);
+    WrittenSound written = writeAs(form, traits, packets, timing, target, progress);
+    if (!target.keepStoredForm || !convertible(written.problem) || storedForm(traits) == form)
         return written;
     // Kept as it is stored: read once more from the start.
     if (!packets.rewind())
         return written;
     if (timing)
         timing->restart();
-    return writeAs(storedForm(spec), spec, packets, timing, target, progress);
+    return writeAs(storedForm(traits), traits, packets, timing, target, progress);
 }
 
 } // namespace tovarel

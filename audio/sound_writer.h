@@ -56,15 +56,15 @@ struct WrittenSound {
     SoundElement element;
 };
 
-// Writes the sound `packets` hold as `spec` describes it, its timing kept when `timing` is given.
+// Writes the sound `packets` hold as `traits` describes it, its timing kept when `timing` is given.
 // Progress goes to `progress` (positions in the packets' own units); Cancel stops it. On any
 // problem nothing of it is left on disk.
-WrittenSound writeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
+WrittenSound writeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
                         Progress& progress);
 
 // Decodes the sound into `sink` (stored MP3 too), its timing kept when `timing` is given. A sink
 // that refuses samples gives StorageFailed (its owner knows why).
-WriteProblem decodeSound(const SoundSpec& spec, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
+WriteProblem decodeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
                          Progress& progress);
 
 } // namespace tovarel

@@ -42,7 +42,7 @@ public:
 };
 
 // What a source says about a sound before it is read.
-struct SoundSpec {
+struct SoundTraits {
     SoundOrigin origin;
     SoundFormatByte stored;  // the format byte as stored (its format is origin.format)
     DecodedLayout layout;    // what it decodes to, by its format and flags

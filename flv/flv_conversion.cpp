@@ -112,8 +112,8 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
         return result;
     }
     track.unread();
-    const SoundSpec spec = flvTrackSpec(track.formatByte());
-    const SoundFormat format = spec.origin.format;
+    const SoundTraits traits = flvTrackTraits(track.formatByte());
+    const SoundFormat format = traits.origin.format;
     if (!flvFormatConvertible(format))
         return skip(std::move(result), format, SkipReason::UnsupportedFormat, flvUnsupportedFailure(format));
 
@@ -127,8 +127,8 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
                              false};
     std::unique_ptr<FlvTrackTiming> timing;
     if (request.keepTiming)
-        timing = std::make_unique<FlvTrackTiming>(spec);
-    const WrittenSound written = writeSound(spec, track, timing.get(), target, progress);
+        timing = std::make_unique<FlvTrackTiming>(traits);
+    const WrittenSound written = writeSound(traits, track, timing.get(), target, progress);
     result.damaged = track.damaged();
 
     if (written.problem != WriteProblem::None && written.problem != WriteProblem::NoSamples) {
@@ -146,7 +146,7 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
         result.failure = failureOf(FailureKind::NoSound, "no sound could be converted: " + skippedSummary(result.skipped));
         return result;
     }
-    SoundOrigin origin = spec.origin;
+    SoundOrigin origin = traits.origin;
     origin.blocks = track.audioTags();
     result.sounds.push_back({written.element, origin});
     return result;
@@ -163,14 +163,14 @@ JobResult listFlv(const std::string& path, Progress& progress) {
     result.facts.version = clip.version();
     FlvTrackReader track(clip, progress);
     SoundPacket packet;
-    std::optional<SoundSpec> spec;
+    std::optional<SoundTraits> traits;
     Mp3FrameCounter mp3;
     std::optional<AacConfig> aac;
     while (track.next(packet)) {
-        if (!spec)
-            spec = flvTrackSpec(track.formatByte());
+        if (!traits)
+            traits = flvTrackTraits(track.formatByte());
         // Every tag is read by the first one's format.
-        const SoundFormat format = spec->origin.format;
+        const SoundFormat format = traits->origin.format;
         if (format == SoundFormat::Mp3 || format == SoundFormat::Mp38k)
             mp3.feed(packet.data, packet.size);
         if (format == SoundFormat::Aac && packet.size >= 3 && packet.data[0] == kAacSequenceHeader)
@@ -185,9 +185,9 @@ JobResult listFlv(const std::string& path, Progress& progress) {
         result.failure = failureOf(FailureKind::Cancelled, "cancelled");
         return result;
     }
-    if (!spec)
+    if (!traits)
         return result; // no audio
-    SoundElement track1 = spec->declared;
+    SoundElement track1 = traits->declared;
     if (const auto& first = mp3.firstFrame()) { // MP3: its frames tell rate, channels and length
         track1.sampleRate = first->sampleRate;
         track1.channels = first->channels;
@@ -199,7 +199,7 @@ JobResult listFlv(const std::string& path, Progress& progress) {
         if (aac->channelConfig >= 1 && aac->channelConfig <= 7)
             track1.channels = static_cast<std::int16_t>(aac->channelConfig == 7 ? 8 : aac->channelConfig);
     }
-    SoundOrigin origin = spec->origin;
+    SoundOrigin origin = traits->origin;
     origin.blocks = track.audioTags();
     result.sounds.push_back({track1, origin});
     if (!flvFormatConvertible(origin.format))

@@ -41,9 +41,9 @@ JobResult renderFlvSoundtrack(const std::string& path, const ConversionRequest& 
     if (!found)
         return fail(track.failed() ? track.readFailure() : failureOf(FailureKind::NoSound, "the file has no audio"));
     track.unread();
-    const SoundSpec spec = flvTrackSpec(track.formatByte());
-    if (!flvFormatConvertible(spec.origin.format))
-        return fail(flvUnsupportedFailure(spec.origin.format));
+    const SoundTraits traits = flvTrackTraits(track.formatByte());
+    if (!flvFormatConvertible(traits.origin.format))
+        return fail(flvUnsupportedFailure(traits.origin.format));
 
     const platform::ScratchFolder scratch;
     if (!scratch.valid())
@@ -53,8 +53,8 @@ JobResult renderFlvSoundtrack(const std::string& path, const ConversionRequest& 
     if (!file)
         return fail(failureOf(FailureKind::WriteFailed, "cannot write intermediate files", file.error()));
     PreparedSink sink(file, preparedPath, 0);
-    FlvTrackTiming timing(spec);
-    const WriteProblem problem = decodeSound(spec, track, &timing, sink, progress);
+    FlvTrackTiming timing(traits);
+    const WriteProblem problem = decodeSound(traits, track, &timing, sink, progress);
     result.damaged = track.damaged();
     if (problem == WriteProblem::StorageFailed && !sink.converterMissing())
         return fail(failureOf(FailureKind::WriteFailed, "cannot write intermediate files", file.error()));

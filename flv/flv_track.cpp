@@ -2,8 +2,6 @@
 #include "flv/flv_track.h"
 
 #include "audio/adpcm_decoder.h"
-#include "audio/nellymoser_tables.h"
-#include "audio/packet_feed.h"
 #include "core/adts_frame.h"
 #include "core/bit_reader.h"
 #include "flv/flv_layout.h"
@@ -87,28 +85,23 @@ Failure FlvTrackReader::readFailure() const {
     return failure;
 }
 
-SoundSpec flvTrackSpec(std::uint8_t formatByte) {
+SoundTraits flvTrackTraits(std::uint8_t formatByte) {
     const SoundFormatByte stored = SoundFormatByte::parse(formatByte);
-    SoundSpec spec;
-    spec.origin = SoundOrigin{SoundRole::Track, 0, 0, stored.format, 0, 0};
-    spec.stored = stored;
-    spec.layout = decodedLayout(stored);
-    spec.declared.channels = static_cast<std::int16_t>(spec.layout.channels);
-    spec.declared.bitsPerSample = spec.layout.bitsPerSample;
-    spec.declared.sampleRate = spec.layout.sampleRate;
-    spec.declared.isMp3 = stored.format == SoundFormat::Mp3 || stored.format == SoundFormat::Mp38k ? 1 : 0;
-    spec.declared.written = 1;
-    return spec;
+    SoundTraits traits;
+    traits.origin = SoundOrigin{SoundRole::Track, 0, 0, stored.format, 0, 0};
+    traits.stored = stored;
+    traits.layout = decodedLayout(stored);
+    traits.declared.channels = static_cast<std::int16_t>(traits.layout.channels);
+    traits.declared.bitsPerSample = traits.layout.bitsPerSample;
+    traits.declared.sampleRate = traits.layout.sampleRate;
+    traits.declared.isMp3 = stored.format == SoundFormat::Mp3 || stored.format == SoundFormat::Mp38k ? 1 : 0;
+    traits.declared.written = 1;
+    return traits;
 }
 
 std::uint64_t FlvTrackTiming::samplesOf(const SoundPacket& packet) {
-    const DecodedLayout& layout = spec_.layout;
-    switch (spec_.origin.format) {
-    case SoundFormat::PcmNative:
-    case SoundFormat::PcmLittleEndian: {
-        const std::uint64_t frameBytes = std::uint64_t{layout.channels} * (layout.bitsPerSample / 8u);
-        return frameBytes == 0 ? 0 : packet.size / frameBytes;
-    }
+    const DecodedLayout& layout = traits_.layout;
+    switch (traits_.origin.format) {
     case SoundFormat::Mp3:
     case SoundFormat::Mp38k: {
         Mp3FrameCounter frames;
@@ -117,28 +110,16 @@ std::uint64_t FlvTrackTiming::samplesOf(const SoundPacket& packet) {
     }
     case SoundFormat::Adpcm:
         return AdpcmDecoder(layout.channels == 2, layout.bitsPerSample == 16).framesInPayload(packet.data, packet.size);
-    case SoundFormat::G711ALaw:
-    case SoundFormat::G711MuLaw:
-    case SoundFormat::Speex: return packetSamples(spec_.origin.format, packet.data, packet.size);
     case SoundFormat::Aac: return packet.size >= 2 && packet.data[0] != kAacSequenceHeader ? kAacFrameSamples : 0;
-    case SoundFormat::Nellymoser16k:
-    case SoundFormat::Nellymoser8k:
-    case SoundFormat::Nellymoser: {
-        // A block of 64 bytes and 256 samples may run on into the next tag.
-        using namespace nellymoser;
-        const std::uint64_t before = nellymoserBytes_ / kBlockBytes * kBlockSamples;
-        nellymoserBytes_ += packet.size;
-        return nellymoserBytes_ / kBlockBytes * kBlockSamples - before;
-    }
-    default: return 0;
+    default: return pieces_.next(traits_.origin.format, packet).value_or(0);
     }
 }
 
 SoundTiming::Silence FlvTrackTiming::silenceBefore(const SoundPacket& packet, std::optional<std::uint32_t> lastMp3Rate) {
-    const bool aac = spec_.origin.format == SoundFormat::Aac;
-    const bool mp3 = spec_.origin.format == SoundFormat::Mp3 || spec_.origin.format == SoundFormat::Mp38k;
+    const bool aac = traits_.origin.format == SoundFormat::Aac;
+    const bool mp3 = traits_.origin.format == SoundFormat::Mp3 || traits_.origin.format == SoundFormat::Mp38k;
     // MP3 plays at its frames' rate and AAC at its configuration's, whatever the tags say.
-    std::uint32_t rate = spec_.layout.sampleRate;
+    std::uint32_t rate = traits_.layout.sampleRate;
     if (mp3 && lastMp3Rate)
         rate = *lastMp3Rate;
     if (aac && aac_ && aac_->rateIndex < kAdtsSampleRates.size())
@@ -160,7 +141,7 @@ SoundTiming::Silence FlvTrackTiming::silenceBefore(const SoundPacket& packet, st
 void FlvTrackTiming::silenceWritten(std::uint64_t samples) {
     if (!counted_)
         return;
-    aacFrames_ += spec_.origin.format == SoundFormat::Aac ? samples_ : 0;
+    aacFrames_ += traits_.origin.format == SoundFormat::Aac ? samples_ : 0;
     timing_.wrote(samples + samples_);
 }
 

@@ -2,6 +2,7 @@
 // open file (never held whole) by the first audio tag's format, with the timing its timestamps give.
 #pragma once
 
+#include "audio/piece_samples.h"
 #include "core/failure.h"
 #include "core/mp3_frame_counter.h"
 #include "core/progress.h"
@@ -77,27 +78,27 @@ private:
 };
 
 // What the first audio tag's format byte says of the track.
-SoundSpec flvTrackSpec(std::uint8_t formatByte);
+SoundTraits flvTrackTraits(std::uint8_t formatByte);
 
 // An FLV track's timing: each tag carries its time in milliseconds; where a tag starts later than
 // the samples before it end, silence is owed (Flash's microphone sends nothing while it hears
 // silence). AAC's silence is placed in the decoded sound, counted in its frames.
 class FlvTrackTiming final : public SoundTiming {
 public:
-    explicit FlvTrackTiming(const SoundSpec& spec) : spec_(spec) {}
+    explicit FlvTrackTiming(const SoundTraits& traits) : traits_(traits), pieces_(traits.layout) {}
 
     Silence silenceBefore(const SoundPacket& packet, std::optional<std::uint32_t> lastMp3Rate) override;
     void silenceWritten(std::uint64_t samples) override;
-    void restart() override { *this = FlvTrackTiming(spec_); }
+    void restart() override { *this = FlvTrackTiming(traits_); }
 
 private:
     // The samples a tag's payload adds to the track.
     std::uint64_t samplesOf(const SoundPacket& packet);
 
-    SoundSpec spec_;
+    SoundTraits traits_;
     TimestampTiming timing_;
     std::optional<AacConfig> aac_;     // from the last sequence header
-    std::uint64_t nellymoserBytes_ = 0; // Nellymoser: bytes of all tags so far
+    PieceSamples pieces_;                // the other formats
     std::uint64_t aacFrames_ = 0;       // AAC: samples of the frames so far
     std::uint64_t samples_ = 0;         // of the tag last asked about
     bool counted_ = false;              // whether that tag takes part in the timing

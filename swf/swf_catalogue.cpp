@@ -32,27 +32,27 @@ std::uint64_t nellymoserSamples(std::uint64_t bytes) {
 }
 
 // What a sound of this stored format decodes to, as the movie declares it.
-SoundSpec specOf(SoundRole role, std::uint16_t id, std::uint16_t timeline, SoundFormatByte stored) {
-    SoundSpec spec;
-    spec.origin = SoundOrigin{role, id, timeline, stored.format, 0, 0};
-    spec.stored = stored;
-    spec.layout = decodedLayout(stored);
-    spec.declared.channels = static_cast<std::int16_t>(spec.layout.channels);
-    spec.declared.bitsPerSample = spec.layout.bitsPerSample;
-    spec.declared.sampleRate = spec.layout.sampleRate;
-    spec.declared.isMp3 = stored.format == SoundFormat::Mp3 ? 1 : 0;
-    spec.declared.written = 1;
-    return spec;
+SoundTraits traitsOf(SoundRole role, std::uint16_t id, std::uint16_t timeline, SoundFormatByte stored) {
+    SoundTraits traits;
+    traits.origin = SoundOrigin{role, id, timeline, stored.format, 0, 0};
+    traits.stored = stored;
+    traits.layout = decodedLayout(stored);
+    traits.declared.channels = static_cast<std::int16_t>(traits.layout.channels);
+    traits.declared.bitsPerSample = traits.layout.bitsPerSample;
+    traits.declared.sampleRate = traits.layout.sampleRate;
+    traits.declared.isMp3 = stored.format == SoundFormat::Mp3 ? 1 : 0;
+    traits.declared.written = 1;
+    return traits;
 }
 
 // MP3 frames know their rate and channels better than the tag: movies exist whose tag says
 // 11025 Hz over 16000 Hz frames, and MP3 has rates no SWF rate code can express.
-void takeMp3Parameters(SoundSpec& spec, const std::uint8_t* data, std::size_t size, bool& found) {
+void takeMp3Parameters(SoundTraits& traits, const std::uint8_t* data, std::size_t size, bool& found) {
     if (found)
         return;
     if (const auto header = findFirstMp3Frame(data, size)) {
-        spec.declared.sampleRate = header->sampleRate;
-        spec.declared.channels = header->channels;
+        traits.declared.sampleRate = header->sampleRate;
+        traits.declared.channels = header->channels;
         found = true;
     }
 }
@@ -112,8 +112,8 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
     std::size_t size = tag.size() - kDefineSoundHeaderSize;
 
     SwfSound sound;
-    sound.spec = specOf(SoundRole::Event, id, stream_.timeline, format);
-    SoundElement& element = sound.spec.declared;
+    sound.traits = traitsOf(SoundRole::Event, id, stream_.timeline, format);
+    SoundElement& element = sound.traits.declared;
     element.sampleCount = declaredCount;
     switch (format.format) {
     case SoundFormat::Mp3: {
@@ -124,11 +124,11 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
         data += kMp3SeekSize;
         size -= kMp3SeekSize;
         bool found = false;
-        takeMp3Parameters(sound.spec, data, size, found);
+        takeMp3Parameters(sound.traits, data, size, found);
         Mp3FrameCounter frames;
         frames.feed(data, size);
         takeMp3Length(element, frames);
-        sound.spec.mp3FramesKnown = true;
+        sound.traits.mp3FramesKnown = true;
         break;
     }
     case SoundFormat::Adpcm: {
@@ -149,7 +149,7 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
         break;
     case SoundFormat::PcmNative:
     case SoundFormat::PcmLittleEndian: // the data's whole frames, whatever the tag says
-        element.sampleCount = clampedCount(size / (std::size_t{sound.spec.layout.channels} * (sound.spec.layout.bitsPerSample / 8u)));
+        element.sampleCount = clampedCount(size / (std::size_t{sound.traits.layout.channels} * (sound.traits.layout.bitsPerSample / 8u)));
         break;
     case SoundFormat::Nellymoser16k:
     case SoundFormat::Nellymoser8k:
@@ -183,7 +183,7 @@ void SwfCatalogue::streamHead(std::span<const std::uint8_t> tag) {
 
     // The head takes the stream's number, whether a file comes of it or not.
     SwfSound sound;
-    sound.spec = specOf(SoundRole::Stream, 0, stream_.timeline, stored);
+    sound.traits = traitsOf(SoundRole::Stream, 0, stream_.timeline, stored);
     sound.numberOnly = !stream_.supported;
     if (stored.format == SoundFormat::Adpcm)
         sound.framesPerPiece = stream_.samplesPerBlock;
@@ -205,7 +205,7 @@ void SwfCatalogue::streamBlock(std::span<const std::uint8_t> tag) {
     if (!stream_.firstBlockFrame)
         stream_.firstBlockFrame = stream_.frame;
     SwfSound& sound = sounds_[*stream_.sound];
-    const DecodedLayout& layout = sound.spec.layout;
+    const DecodedLayout& layout = sound.traits.layout;
     switch (stream_.format) {
     case SoundFormat::Mp3:
         if (size < kMp3BlockHeaderSize)
@@ -213,7 +213,7 @@ void SwfCatalogue::streamBlock(std::span<const std::uint8_t> tag) {
         stream_.sampleCount = saturatingAdd(stream_.sampleCount, BitReader(data, 2).readU16());
         data += kMp3BlockHeaderSize;
         size -= kMp3BlockHeaderSize;
-        takeMp3Parameters(sound.spec, data, size, stream_.frameHeaderSeen);
+        takeMp3Parameters(sound.traits, data, size, stream_.frameHeaderSeen);
         stream_.mp3Frames.feed(data, size);
         break;
     case SoundFormat::PcmNative:
@@ -248,14 +248,14 @@ void SwfCatalogue::closeStream() {
         skip(SoundRole::Stream, 0, stream_.format, SkipReason::UnsupportedFormat);
     if (stream_.sound && !sounds_[*stream_.sound].numberOnly) {
         SwfSound& sound = sounds_[*stream_.sound];
-        SoundElement& element = sound.spec.declared;
+        SoundElement& element = sound.traits.declared;
         element.sampleCount = stream_.sampleCount;
         if (stream_.format == SoundFormat::Mp3) {
             takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
-            sound.spec.mp3FramesKnown = true;
+            sound.traits.mp3FramesKnown = true;
         }
-        sound.spec.origin.blocks = stream_.blocks;
-        sound.spec.origin.firstFrame = stream_.firstBlockFrame.value_or(0);
+        sound.traits.origin.blocks = stream_.blocks;
+        sound.traits.origin.firstFrame = stream_.firstBlockFrame.value_or(0);
         if (element.sampleCount > 0) {
             sound.place = places_++;
         } else {

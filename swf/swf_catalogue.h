@@ -27,7 +27,7 @@ struct SwfPiece {
 };
 
 struct SwfSound {
-    SoundSpec spec;
+    SoundTraits traits;
     std::vector<SwfPiece> pieces; // an event sound's data, or a stream's blocks
     // ADPCM: the frames each piece decodes to (an event sound's count, a stream's samples per block).
     std::optional<std::uint64_t> framesPerPiece;

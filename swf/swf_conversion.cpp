@@ -125,7 +125,7 @@ JobResult abandon(JobResult result, const std::vector<Outcome>& outcomes, Failur
     return result;
 }
 
-bool converts(const SwfSound& sound, bool toMp3) { return (sound.spec.origin.format == SoundFormat::Mp3) != toMp3; }
+bool converts(const SwfSound& sound, bool toMp3) { return (sound.traits.origin.format == SoundFormat::Mp3) != toMp3; }
 
 } // namespace
 
@@ -175,7 +175,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
             nextFreeSwfOutputName(base, nextNumber, extension); // the number is used up all the same
             continue;
         }
-        const SoundOrigin& origin = sound.spec.origin;
+        const SoundOrigin& origin = sound.traits.origin;
         const bool stream = origin.role == SoundRole::Stream;
         const auto exported = request.exportNames && !stream ? result.names.find(origin.id) : result.names.end();
         SoundNames names(base, nextNumber, exported != result.names.end() ? &exported->second : nullptr, toWrite == 1);
@@ -184,7 +184,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         std::unique_ptr<SwfStreamTiming> timing;
         if (request.keepTiming && stream)
             timing = std::make_unique<SwfStreamTiming>(sound, image.frameRateFixed());
-        const WrittenSound written = writeSound(sound.spec, packets, timing.get(), target, progress);
+        const WrittenSound written = writeSound(sound.traits, packets, timing.get(), target, progress);
         done += sound.bytes;
 
         const auto skip = [&](SkipReason reason, int systemError = 0) {
@@ -194,7 +194,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         case WriteProblem::None: outcomes.push_back({sound.place, ProducedSound{written.element, origin}}); break;
         case WriteProblem::CannotCreateFile:
             if (stream) { // counted, but no file could be made
-                SoundElement counted = sound.spec.declared;
+                SoundElement counted = sound.traits.declared;
                 counted.written = 0;
                 outcomes.push_back({sound.place, ProducedSound{counted, origin}});
             } else {
@@ -248,7 +248,7 @@ JobResult listSwf(const std::string& path, Progress& progress) {
     std::vector<Outcome> outcomes;
     for (const SwfSound& sound : catalogue.sounds()) {
         if (!sound.numberOnly)
-            outcomes.push_back({sound.place, ProducedSound{sound.spec.declared, sound.spec.origin}});
+            outcomes.push_back({sound.place, ProducedSound{sound.traits.declared, sound.traits.origin}});
     }
     takeOutcomes(std::move(outcomes), catalogue.skipped(), result);
     return result;

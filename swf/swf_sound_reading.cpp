@@ -2,8 +2,6 @@
 #include "swf/swf_sound_reading.h"
 
 #include "audio/adpcm_decoder.h"
-#include "audio/nellymoser_tables.h"
-#include "audio/packet_feed.h"
 #include "core/mp3_frame_header.h"
 
 #include <algorithm>
@@ -26,21 +24,22 @@ bool SwfPacketReader::rewind() {
 }
 
 SwfStreamTiming::SwfStreamTiming(const SwfSound& sound, std::uint16_t frameRateFixed)
-    : sound_(sound), frameRateFixed_(frameRateFixed), timing_(frameRateFixed), rate_(sound.spec.layout.sampleRate) {}
+    : sound_(sound), frameRateFixed_(frameRateFixed), timing_(frameRateFixed), rate_(sound.traits.layout.sampleRate),
+      pieces_(sound.traits.layout) {}
 
 void SwfStreamTiming::restart() {
     timing_ = StreamBlockTiming(frameRateFixed_);
     framesShown_ = 0;
-    rate_ = sound_.spec.layout.sampleRate;
+    rate_ = sound_.traits.layout.sampleRate;
     frameHeaderSeen_ = false;
     mp3Frames_ = Mp3FrameCounter{};
-    nellymoserBytes_ = 0;
+    pieces_.restart();
     samples_ = 0;
 }
 
 std::uint64_t SwfStreamTiming::blockSamples(const SoundPacket& packet) {
-    const SoundSpec& spec = sound_.spec;
-    switch (spec.origin.format) {
+    const SoundTraits& traits = sound_.traits;
+    switch (traits.origin.format) {
     case SoundFormat::Mp3: {
         // The stream plays at its frames' rate once a block shows one.
         if (!frameHeaderSeen_) {
@@ -53,25 +52,11 @@ std::uint64_t SwfStreamTiming::blockSamples(const SoundPacket& packet) {
         mp3Frames_.feed(packet.data, packet.size);
         return mp3Frames_.samples() - before;
     }
-    case SoundFormat::PcmNative:
-    case SoundFormat::PcmLittleEndian: {
-        const std::uint64_t frameBytes = std::uint64_t{spec.layout.channels} * (spec.layout.bitsPerSample / 8u);
-        return frameBytes == 0 ? 0 : packet.size / frameBytes;
-    }
     case SoundFormat::Adpcm: {
-        const AdpcmDecoder decoder(spec.layout.channels == 2, spec.layout.bitsPerSample == 16);
+        const AdpcmDecoder decoder(traits.layout.channels == 2, traits.layout.bitsPerSample == 16);
         return std::min<std::uint64_t>(packet.frames.value_or(0), decoder.framesInPayload(packet.data, packet.size));
     }
-    case SoundFormat::Nellymoser16k:
-    case SoundFormat::Nellymoser8k:
-    case SoundFormat::Nellymoser: {
-        // A block of 64 bytes and 256 samples may run on into the next piece.
-        using namespace nellymoser;
-        const std::uint64_t before = nellymoserBytes_ / kBlockBytes * kBlockSamples;
-        nellymoserBytes_ += packet.size;
-        return nellymoserBytes_ / kBlockBytes * kBlockSamples - before;
-    }
-    default: return packetSamples(spec.origin.format, packet.data, packet.size);
+    default: return pieces_.next(traits.origin.format, packet).value_or(0);
     }
 }
 

@@ -2,6 +2,7 @@
 // whose timing is kept, where silence belongs between its blocks.
 #pragma once
 
+#include "audio/piece_samples.h"
 #include "core/mp3_frame_counter.h"
 #include "core/sound_packets.h"
 #include "core/stream_timing.h"
@@ -54,7 +55,7 @@ private:
     std::uint32_t rate_ = 0;
     bool frameHeaderSeen_ = false;
     Mp3FrameCounter mp3Frames_;          // MP3: the frames of all blocks so far
-    std::uint64_t nellymoserBytes_ = 0;  // Nellymoser: bytes of all blocks so far
+    PieceSamples pieces_;                // the other formats
     std::uint64_t samples_ = 0;          // of the block last asked about
 };
 

@@ -127,7 +127,7 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
     std::uint64_t done = 0;
     for (const SwfSound* each : sounds) {
         const SwfSound& sound = *each;
-        const SoundOrigin& origin = sound.spec.origin;
+        const SoundOrigin& origin = sound.traits.origin;
         if (origin.role == SoundRole::Event && events.contains(origin.id))
             continue;
         const bool stream = origin.role == SoundRole::Stream;
@@ -146,7 +146,7 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
         std::unique_ptr<SwfStreamTiming> timing;
         if (stream)
             timing = std::make_unique<SwfStreamTiming>(sound, image.frameRateFixed());
-        const WriteProblem problem = decodeSound(sound.spec, packets, timing.get(), sink, progress);
+        const WriteProblem problem = decodeSound(sound.traits, packets, timing.get(), sink, progress);
         done += sound.bytes;
         // A sound no decoder here reads, or whose data does not decode, is not heard (a conversion
         // names it among the skipped).

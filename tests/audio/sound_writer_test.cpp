@@ -133,7 +133,7 @@ protected:
         target.toMp3 = toMp3;
         target.keepStoredForm = keepStoredForm;
         target.nextName = [this, name](std::string_view extension) { return folder.file(name + std::string(extension)); };
-        return writeSound(flvTrackSpec(sound.formatByte), packets, nullptr, target, progress);
+        return writeSound(flvTrackTraits(sound.formatByte), packets, nullptr, target, progress);
     }
 
     TempFolder folder;
@@ -345,7 +345,7 @@ TEST_F(SoundWriterTest, ANameTakenFirstIsPassedOver) {
         target.toMp3 = form.toMp3;
         target.nextName = [&](std::string_view) { return names.at(asked++); };
         PacketList packets(sound.pieces);
-        const WrittenSound written = writeSound(flvTrackSpec(sound.formatByte), packets, nullptr, target, quiet);
+        const WrittenSound written = writeSound(flvTrackTraits(sound.formatByte), packets, nullptr, target, quiet);
         ASSERT_EQ(written.problem, WriteProblem::None);
         EXPECT_EQ(written.element.path, names[1]);
         EXPECT_EQ(readFile(taken), Bytes{7});
