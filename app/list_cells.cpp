@@ -58,7 +58,7 @@ OutputRow soundRowCells(int row, const SoundElement& sound) {
     OutputRow cells;
     cells[OutputColumn::Number] = std::to_string(row + 1);
     cells[OutputColumn::File] = sound.written ? std::string(platform::fileNamePart(sound.path)) : sound.path;
-    cells[OutputColumn::Format] = sound.isMp3 ? "MP3" : "WAV";
+    cells[OutputColumn::Format] = std::string(captionOf(sound.fileType));
     cells[OutputColumn::Length] = formatLength(sound.sampleCount, sound.sampleRate);
     cells[OutputColumn::Bits] = std::to_string(sound.bitsPerSample);
     cells[OutputColumn::Frequency] = formatKilohertz(sound.sampleRate);

@@ -31,7 +31,7 @@ void MainWindow::saveSoundtrack(bool toMp3) {
     pumpMessages();
 
     ConversionRequest request;
-    request.toMp3 = toMp3;
+    request.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
     const OutputPlace place = decideOutputPlace(file.kind, OutputJob::Soundtrack, placeOfFile(file.path));
     request.outputBase = place.base;
     request.placeFailure = place.failure;

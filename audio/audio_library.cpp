@@ -134,4 +134,16 @@ std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, i
         library().module->createRateConverter(inRate, inChannels, inBits, outRate, outChannels));
 }
 
+std::unique_ptr<SampleEncoder> createFlacEncoder(ByteOutput& output, int sampleRate, int channels) {
+    if (startAudioLibrary() != AudioLibraryStart::Ready)
+        return nullptr;
+    return std::unique_ptr<SampleEncoder>(library().module->createFlacEncoder(&output, sampleRate, channels));
+}
+
+std::unique_ptr<PacketMuxer> createPacketMuxer(ByteOutput& output, const MuxedStream& stream) {
+    if (startAudioLibrary() != AudioLibraryStart::Ready)
+        return nullptr;
+    return std::unique_ptr<PacketMuxer>(library().module->createPacketMuxer(&output, &stream));
+}
+
 } // namespace tovarel

@@ -3,6 +3,7 @@
 
 #include "audio/audio_source.h"
 #include "audio/byte_input.h"
+#include "audio/encoded_output.h"
 #include "audio/packet_decoder.h"
 #include "audio/rate_converter.h"
 #include "audio/stream_decoder.h"
@@ -52,5 +53,13 @@ std::unique_ptr<StreamDecoder> createStreamDecoder(ByteInput& input, bool& libra
 // A new converter of 8- or 16-bit sound to 16-bit sound at another rate and channel count;
 // starts the library first when needed. Null when it cannot be started or made.
 std::unique_ptr<RateConverter> createRateConverter(int inRate, int inChannels, int inBits, int outRate, int outChannels);
+
+// A new FLAC encoder writing to `output` (which must outlive it); starts the library first when
+// needed. Null when it cannot be started or the encoder cannot be made.
+std::unique_ptr<SampleEncoder> createFlacEncoder(ByteOutput& output, int sampleRate, int channels);
+
+// A new muxer of `stream`'s packets into its container, writing to `output` (which must outlive
+// it); starts the library first when needed. Null when it cannot be started or made.
+std::unique_ptr<PacketMuxer> createPacketMuxer(ByteOutput& output, const MuxedStream& stream);
 
 } // namespace tovarel

@@ -1,6 +1,8 @@
 // FFmpeg's demuxer over the engine's bytes.
 #include "audio/ffmpeg_input.h"
 
+#include "audio/ffmpeg_seek.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -90,19 +92,9 @@ std::int64_t Input::seekBytes(void* opaque, std::int64_t offset, int whence) {
     whence &= ~AVSEEK_FORCE;
     if (whence == AVSEEK_SIZE)
         return input.input_.size();
-    std::int64_t base = 0;
-    if (whence == SEEK_CUR) {
-        base = input.position_;
-    } else if (whence == SEEK_END) {
-        base = input.input_.size();
-        if (base < 0)
-            return base;
-    } else if (whence != SEEK_SET) {
-        return AVERROR(EINVAL);
-    }
-    if (offset < -base || offset > INT64_MAX - base)
-        return AVERROR(EINVAL);
-    const std::int64_t target = base + offset;
+    const std::int64_t target = seekTarget(offset, whence, input.position_, whence == SEEK_END ? input.input_.size() : 0);
+    if (target < 0)
+        return target;
     if (const int result = input.input_.seek(static_cast<std::uint64_t>(target)); result < 0)
         return result;
     input.position_ = target;

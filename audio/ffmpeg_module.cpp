@@ -2,7 +2,9 @@
 #include "audio/ffmpeg_module.h"
 
 #include "audio/ffmpeg_audio_source.h"
+#include "audio/ffmpeg_flac_encoder.h"
 #include "audio/ffmpeg_packet_decoder.h"
+#include "audio/ffmpeg_packet_muxer.h"
 #include "audio/ffmpeg_rate_converter.h"
 #include "audio/ffmpeg_stream_decoder.h"
 
@@ -62,8 +64,17 @@ RateConverter* createRateConverter(int inRate, int inChannels, int inBits, int o
     return FfmpegRateConverter::open(inRate, inChannels, inBits, outRate, outChannels).release();
 }
 
+SampleEncoder* createFlacEncoder(ByteOutput* output, int sampleRate, int channels) {
+    return output ? FfmpegFlacEncoder::open(*output, sampleRate, channels).release() : nullptr;
+}
+
+PacketMuxer* createPacketMuxer(ByteOutput* output, const MuxedStream* stream) {
+    return output && stream ? FfmpegPacketMuxer::open(*output, *stream).release() : nullptr;
+}
+
 constexpr FfmpegModule kModule = {kFfmpegModuleVersion, start,          aacDecoderAvailable, createSource,
-                                  createPacketDecoder,  createStreamDecoder, createRateConverter};
+                                  createPacketDecoder,  createStreamDecoder, createRateConverter,
+                                  createFlacEncoder,    createPacketMuxer};
 
 } // namespace
 } // namespace tovarel

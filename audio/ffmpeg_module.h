@@ -5,6 +5,7 @@
 #include "audio/audio_library.h"
 #include "audio/audio_source.h"
 #include "audio/byte_input.h"
+#include "audio/encoded_output.h"
 #include "audio/packet_decoder.h"
 #include "audio/rate_converter.h"
 #include "audio/stream_decoder.h"
@@ -15,7 +16,7 @@
 namespace tovarel {
 
 // Raised whenever the table or the classes it hands out change shape.
-inline constexpr int kFfmpegModuleVersion = 6;
+inline constexpr int kFfmpegModuleVersion = 7;
 inline constexpr const char* kFfmpegModuleFile = "libtovarel-ffmpeg.so";
 inline constexpr const char* kFfmpegModuleEntry = "tovarel_ffmpeg_module";
 
@@ -51,6 +52,12 @@ struct FfmpegModule {
     // A new converter of sound from `inRate` Hz, `inChannels` and `inBits` to 16-bit samples at
     // `outRate` Hz and `outChannels`; null when it cannot be made. The caller owns it.
     RateConverter* (*createRateConverter)(int inRate, int inChannels, int inBits, int outRate, int outChannels);
+    // A new FLAC encoder of 16-bit samples at `sampleRate` with `channels`, writing a FLAC file to
+    // `output` (which must outlive it); null when it cannot be made. The caller owns it.
+    SampleEncoder* (*createFlacEncoder)(ByteOutput* output, int sampleRate, int channels);
+    // A new muxer of `stream`'s packets into its standard container, writing to `output` (which
+    // must outlive it); null when it cannot be made. The caller owns it.
+    PacketMuxer* (*createPacketMuxer)(ByteOutput* output, const MuxedStream* stream);
 };
 
 } // namespace tovarel

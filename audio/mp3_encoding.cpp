@@ -4,6 +4,7 @@
 #include "audio/audio_library.h"
 
 #include <array>
+#include <algorithm>
 #include <climits>
 
 namespace tovarel {
@@ -87,7 +88,7 @@ bool Mp3Encoding::encode(const std::int16_t* samples, std::size_t frames) {
     return true;
 }
 
-bool Mp3Encoding::finish() {
+bool Mp3Encoding::finish(const PcmFormat&) {
     bool ok = true;
     if (widener_) { // what the widening still holds
         widened_.clear();
@@ -96,6 +97,13 @@ bool Mp3Encoding::finish() {
     }
     ok = encoder_.close() && ok;
     return file_.close() && ok;
+}
+
+void Mp3Encoding::describe(SoundElement& element) const {
+    element.channels = static_cast<std::int16_t>(channels_);
+    element.bitsPerSample = 16;
+    element.sampleRate = sampleRate();
+    element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(encodedSamples(), UINT32_MAX));
 }
 
 } // namespace tovarel

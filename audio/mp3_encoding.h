@@ -3,7 +3,7 @@
 #pragma once
 
 #include "audio/mp3_encoder_sink.h"
-#include "audio/pcm_sink.h"
+#include "audio/file_sink.h"
 #include "audio/rate_converter.h"
 #include "core/mp3_frame_counter.h"
 #include "platform/file.h"
@@ -24,7 +24,7 @@ struct Mp3Settings {
 };
 Mp3Settings mp3SettingsFor(int sourceRate, int channels);
 
-class Mp3Encoding final : public PcmSink {
+class Mp3Encoding final : public FileSink {
 public:
     // Encodes into `file`, an open file just created (which must outlive this).
     explicit Mp3Encoding(platform::File& file) : file_(file) {}
@@ -33,11 +33,13 @@ public:
     bool write(const std::uint8_t* data, std::size_t frames) override;
     std::uint64_t frames() const override { return received_; }
 
-    // Flushes the encoder's last frames and closes the file; false when a write failed.
-    bool finish();
+    // Flushes the encoder's last frames and closes the file; false when a write failed. A sound
+    // that gave no samples is no MP3 file: `unheard` is not used.
+    bool finish(const PcmFormat& unheard) override;
     // Why begin failed: the decoding library, which widens 8-bit sound, could not be started.
-    bool libraryMissing() const { return libraryMissing_; }
-    bool writeFailed() const { return file_.writeFailed(); }
+    bool libraryMissing() const override { return libraryMissing_; }
+    bool writeFailed() const override { return file_.writeFailed(); }
+    void describe(SoundElement& element) const override;
     // What the file holds: the encoder's rate, the channels, every sample of its frames.
     std::uint32_t sampleRate() const { return static_cast<std::uint32_t>(outputRate_); }
     std::uint16_t channels() const { return channels_; }

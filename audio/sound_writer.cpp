@@ -3,9 +3,10 @@
 
 #include "audio/audio_library.h"
 #include "audio/mp3_copy.h"
-#include "audio/mp3_encoding.h"
+#include "audio/file_sink.h"
+#include "audio/mp3_copy.h"
+#include "audio/packet_copy.h"
 #include "audio/sound_decoding.h"
-#include "audio/wav_sink.h"
 #include "core/output_claim.h"
 #include "platform/file_system.h"
 
@@ -17,23 +18,43 @@ namespace {
 
 // The ways a sound becomes its file.
 enum class Form {
-    CopyMp3,   // stored MP3 frames, as they are
-    DecodeWav, // decoded samples in a WAV file
-    EncodeMp3, // decoded samples encoded by LAME
+    CopyMp3,     // stored MP3 frames, as they are
+    EncodeMp3,   // decoded samples encoded by LAME
+    DecodeWav,   // decoded samples in a WAV file
+    DecodeFlac,  // decoded samples encoded to FLAC
+    CopyPackets, // stored AAC or Speex packets in their own container
 };
-
-std::string_view extensionOf(Form form) { return form == Form::DecodeWav ? ".wav" : ".mp3"; }
 
 bool storedAsMp3(const SoundTraits& traits) {
     return traits.origin.format == SoundFormat::Mp3 || traits.origin.format == SoundFormat::Mp38k;
 }
 
-// What the sound becomes for the target, and what it becomes kept in its stored form.
-Form formFor(const SoundTraits& traits, bool toMp3) {
-    if (storedAsMp3(traits))
-        return toMp3 ? Form::CopyMp3 : Form::DecodeWav;
-    return toMp3 ? Form::EncodeMp3 : Form::DecodeWav;
+FileType fileTypeOf(Form form, const SoundTraits& traits) {
+    switch (form) {
+    case Form::CopyMp3:
+    case Form::EncodeMp3: return FileType::Mp3;
+    case Form::DecodeWav: return FileType::Wav;
+    case Form::DecodeFlac: return FileType::Flac;
+    case Form::CopyPackets: return traits.origin.format == SoundFormat::Aac ? FileType::M4a : FileType::Spx;
+    }
+    return FileType::Wav;
 }
+
+// What the sound becomes for the target. Kept timing is silence, which only decoded sound and MP3
+// frames can hold: AAC and Speex whose timing is kept are decoded into FLAC.
+Form formFor(const SoundTraits& traits, OutputFormat format, bool timed) {
+    switch (format) {
+    case OutputFormat::Mp3: return storedAsMp3(traits) ? Form::CopyMp3 : Form::EncodeMp3;
+    case OutputFormat::Wav: return Form::DecodeWav;
+    case OutputFormat::Flac: return Form::DecodeFlac;
+    case OutputFormat::Native:
+        if (storedAsMp3(traits))
+            return Form::CopyMp3;
+        return packetsCopyable(traits.origin.format) && !timed ? Form::CopyPackets : Form::DecodeFlac;
+    }
+    return Form::DecodeWav;
+}
+// What it becomes kept in its stored form.
 Form storedForm(const SoundTraits& traits) { return storedAsMp3(traits) ? Form::CopyMp3 : Form::DecodeWav; }
 
 bool convertible(WriteProblem problem) {
@@ -194,7 +215,6 @@ WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTimi
     WrittenSound written;
     SoundElement& element = written.element;
     element = traits.declared;
-    element.isMp3 = 1;
     element.bitsPerSample = 16; // MP3 decodes to 16-bit samples, whatever the container says
     const Mp3FrameCounter& frames = composer.frames();
     // The frames tell the rate, the channels and the length better than the container.
@@ -211,57 +231,58 @@ WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTimi
 
 std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
 
-WrittenSound decodeToWav(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
-                         Progress& progress) {
-    WavSink sink(out.file);
-    const WriteProblem problem = decodeSound(traits, packets, timing, sink, progress);
-    if (problem == WriteProblem::StorageFailed)
-        return failed(problem, out.file.error());
+// Decoded samples into a WAV, FLAC or MP3 file.
+WrittenSound decodeInto(FileType type, const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
+                        Progress& progress) {
+    const std::unique_ptr<FileSink> sink = makeFileSink(type, out.file);
+    WriteProblem problem = decodeSound(traits, packets, timing, *sink, progress);
+    if (problem == WriteProblem::StorageFailed && !sink->writeFailed()) // the encoder, not the disk
+        problem = sink->libraryMissing() ? WriteProblem::LibraryUnavailable : WriteProblem::NotConvertible;
+    if (problem == WriteProblem::None && type == FileType::Mp3 && sink->frames() == 0)
+        problem = WriteProblem::NoSamples; // no MP3 file holds no frame
     if (problem != WriteProblem::None)
-        return failed(problem);
+        return failed(problem, problem == WriteProblem::StorageFailed ? out.file.error() : 0);
     const DecodedLayout& layout = traits.layout;
-    if (!sink.finish({layout.sampleRate, layout.bitsPerSample, layout.channels}))
-        return failed(WriteProblem::StorageFailed, out.file.error());
+    if (!sink->finish({layout.sampleRate, layout.bitsPerSample, layout.channels})) {
+        if (sink->libraryMissing())
+            return failed(WriteProblem::LibraryUnavailable);
+        return failed(WriteProblem::StorageFailed, out.file.error() != 0 ? out.file.error() : EIO);
+    }
     WrittenSound written;
-    SoundElement& element = written.element;
-    element.channels = static_cast<std::int16_t>(sink.format().channels);
-    element.bitsPerSample = sink.format().bitsPerSample;
-    element.sampleRate = sink.format().sampleRate;
-    element.sampleCount = clampedCount(sink.frames());
-    element.isMp3 = 0;
+    sink->describe(written.element);
     return written;
 }
 
-WrittenSound encodeMp3(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
-                       Progress& progress) {
-    Mp3Encoding sink(out.file);
-    WriteProblem problem = decodeSound(traits, packets, timing, sink, progress);
-    if (problem == WriteProblem::StorageFailed && !sink.writeFailed()) // the encoder, not the disk
-        problem = sink.libraryMissing() ? WriteProblem::LibraryUnavailable : WriteProblem::NotConvertible;
-    if (problem == WriteProblem::None && sink.frames() == 0)
-        problem = WriteProblem::NoSamples;
+WrittenSound copyPacketsOf(const SoundTraits& traits, PacketReader& packets, Claimed& out, Progress& progress) {
+    CopiedPackets copied;
+    WriteProblem problem = copyPackets(traits, packets, out.file, progress, copied);
+    if (problem == WriteProblem::StorageFailed && !out.file.writeFailed()) // the muxer, not the disk
+        problem = WriteProblem::NotConvertible;
     if (problem != WriteProblem::None)
         return failed(problem, problem == WriteProblem::StorageFailed ? out.file.error() : 0);
-    if (!sink.finish())
-        return failed(WriteProblem::StorageFailed, out.file.error() != 0 ? out.file.error() : EIO);
     WrittenSound written;
     SoundElement& element = written.element;
-    element.channels = static_cast<std::int16_t>(sink.channels());
+    element.channels = static_cast<std::int16_t>(copied.channels);
     element.bitsPerSample = 16;
-    element.sampleRate = sink.sampleRate();
-    element.sampleCount = clampedCount(sink.encodedSamples());
-    element.isMp3 = 1;
+    element.sampleRate = copied.sampleRate;
+    element.sampleCount = clampedCount(copied.samples);
     return written;
 }
 
 WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets, SoundTiming* timing,
                      const SoundTarget& target, Progress& progress) {
-    Claimed out = claim(target, extensionOf(form));
+    const FileType type = fileTypeOf(form, traits);
+    Claimed out = claim(target, extensionOf(type));
     if (out.problem != WriteProblem::None)
         return failed(out.problem, out.systemError);
-    WrittenSound written = form == Form::CopyMp3     ? copyMp3(traits, packets, timing, out, progress)
-                           : form == Form::DecodeWav ? decodeToWav(traits, packets, timing, out, progress)
-                                                     : encodeMp3(traits, packets, timing, out, progress);
+    WrittenSound written;
+    switch (form) {
+    case Form::CopyMp3: written = copyMp3(traits, packets, timing, out, progress); break;
+    case Form::EncodeMp3:
+    case Form::DecodeWav:
+    case Form::DecodeFlac: written = decodeInto(type, traits, packets, timing, out, progress); break;
+    case Form::CopyPackets: written = copyPacketsOf(traits, packets, out, progress); break;
+    }
     if (written.problem != WriteProblem::None) {
         if (out.file.isOpen())
             out.file.close();
@@ -270,10 +291,21 @@ WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets
     }
     written.element.path = out.path;
     written.element.written = 1;
+    written.element.setFileType(type);
     return written;
 }
 
 } // namespace
+
+std::string_view convertingCaption(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Mp3: return kConvertingToMp3;
+    case OutputFormat::Wav: return kConvertingToWav;
+    case OutputFormat::Flac: return kConvertingToFlac;
+    case OutputFormat::Native: return kKeepingNativeCodecs;
+    }
+    return kConvertingToWav;
+}
 
 WriteProblem decodeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, PcmSink& sink,
                          Progress& progress) {
@@ -283,7 +315,7 @@ WriteProblem decodeSound(const SoundTraits& traits, PacketReader& packets, Sound
 
 WrittenSound writeSound(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, const SoundTarget& target,
                         Progress& progress) {
-    const Form form = formFor(traits, target.toMp3);
+    const Form form = formFor(traits, target.output.format, timing != nullptr);
     WrittenSound written = writeAs(form, traits, packets, timing, target, progress);
     if (!target.keepStoredForm || !convertible(written.problem) || storedForm(traits) == form)
         return written;

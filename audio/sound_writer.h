@@ -5,6 +5,8 @@
 #pragma once
 
 #include "audio/pcm_sink.h"
+#include "audio/write_problem.h"
+#include "core/output_format.h"
 #include "core/progress.h"
 #include "core/sound_element.h"
 #include "core/sound_packets.h"
@@ -18,27 +20,13 @@ namespace tovarel {
 // The caption of a phase that brings sounds to the target type.
 inline constexpr std::string_view kConvertingToMp3 = "Converting to MP3...";
 inline constexpr std::string_view kConvertingToWav = "Converting to WAV...";
-inline std::string_view convertingCaption(bool toMp3) { return toMp3 ? kConvertingToMp3 : kConvertingToWav; }
-
-// What became of a sound, when it did not become its file.
-enum class WriteProblem {
-    None,
-    Cancelled,
-    StorageFailed,      // the disk refused bytes (full, an I/O error): systemError
-    LibraryUnavailable, // the decoding library, which this sound needs, cannot be started
-    CannotCreateFile,   // no file could be created for it: systemError
-    NoDecoder,          // the decoding library has no decoder of its format (G.711, Speex, AAC)
-    DecodingFailed,     // its decoder failed for good on its data
-    NotConvertible,     // it could not be brought to the target: stored MP3 that does not decode,
-                        // decoded sound the encoder refuses
-    CutShort,           // its decoding stopped before the end of its data (the decoder broke down)
-    SourceUnreadable,   // its source could not be read to the end of it: systemError
-    NoSamples,          // it gives not a single sample
-};
+inline constexpr std::string_view kConvertingToFlac = "Converting to FLAC...";
+inline constexpr std::string_view kKeepingNativeCodecs = "Keeping native codecs...";
+std::string_view convertingCaption(OutputFormat format);
 
 struct SoundTarget {
-    bool toMp3 = true;
-    // The next name to try for the sound's file with `extension` (".mp3", ".wav"): the first free
+    OutputOptions output;
+    // The next name to try for the sound's file with `extension` (".mp3", ".wav", ...): the first free
     // name of its pattern. Asked again when another program takes a name first, and for the other
     // extension when the sound is kept in its stored form.
     std::function<std::string(std::string_view extension)> nextName;

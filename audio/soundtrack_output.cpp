@@ -1,8 +1,7 @@
 // The soundtrack's file.
 #include "audio/soundtrack_output.h"
 
-#include "audio/mp3_encoding.h"
-#include "audio/wav_sink.h"
+#include "audio/file_sink.h"
 #include "core/numbered_output_names.h"
 #include "core/output_claim.h"
 #include "platform/file_system.h"
@@ -12,23 +11,28 @@
 
 namespace tovarel {
 
-std::string freeSoundtrackName(const std::string& base, bool toMp3) {
-    return firstFreeNumberedName(base + "_soundtrack", toMp3 ? ".mp3" : ".wav");
+FileType soundtrackFileType(OutputFormat format) {
+    switch (format) {
+    case OutputFormat::Mp3: return FileType::Mp3;
+    case OutputFormat::Wav: return FileType::Wav;
+    default: return FileType::Flac; // a mix has no codec of its own to keep
+    }
+}
+
+std::string freeSoundtrackName(const std::string& base, OutputFormat format) {
+    return firstFreeNumberedName(base + "_soundtrack", extensionOf(soundtrackFileType(format)));
 }
 
 bool writeSoundtrack(const SoundtrackSchedule& schedule, const std::function<const PreparedSound*(const SoundCue&)>& soundOf,
-                     const std::string& base, bool toMp3, Progress& progress, SoundtrackFile& file, Failure& failure) {
+                     const std::string& base, OutputFormat format, Progress& progress, SoundtrackFile& file, Failure& failure) {
     file = SoundtrackFile{};
     std::string path;
     platform::File out;
-    if (!claimNewFile([&] { return freeSoundtrackName(base, toMp3); }, path, out)) {
+    if (!claimNewFile([&] { return freeSoundtrackName(base, format); }, path, out)) {
         failure = failureOf(FailureKind::CannotCreateOutput, "cannot create the soundtrack's file", out.error());
         return false;
     }
-    std::unique_ptr<WavSink> wav;
-    std::unique_ptr<Mp3Encoding> mp3;
-    PcmSink* sink = toMp3 ? static_cast<PcmSink*>((mp3 = std::make_unique<Mp3Encoding>(out)).get())
-                          : static_cast<PcmSink*>((wav = std::make_unique<WavSink>(out)).get());
+    const std::unique_ptr<FileSink> sink = makeFileSink(soundtrackFileType(format), out);
     constexpr PcmFormat kSoundtrackFormat{kSoundtrackRate, 16, 2};
     MixOutcome mixed = MixOutcome::WriteFailed;
     if (sink->begin(kSoundtrackFormat)) {
@@ -37,7 +41,7 @@ bool writeSoundtrack(const SoundtrackSchedule& schedule, const std::function<con
             return sink->write(reinterpret_cast<const std::uint8_t*>(frames), count);
         }, progress);
     }
-    const bool finished = mixed == MixOutcome::Done && (mp3 ? mp3->finish() : wav->finish(kSoundtrackFormat));
+    const bool finished = mixed == MixOutcome::Done && sink->finish(kSoundtrackFormat);
     if (!finished) {
         if (out.isOpen())
             out.close();

@@ -1,10 +1,12 @@
 // Writing a mixed soundtrack under its own name: "<base>_soundtrack.wav" (44.1 kHz, 16-bit
-// stereo) or ".mp3" (128 kbps joint stereo, bare frames), the first free name taken; the mix goes
-// straight into the WAV writer or the MP3 encoder.
+// stereo), ".flac" or ".mp3" (128 kbps joint stereo, bare frames), the first free name taken; the
+// mix goes straight into the WAV writer, the FLAC encoder or the MP3 encoder.
 #pragma once
 
 #include "audio/soundtrack_mixer.h"
 #include "core/failure.h"
+#include "core/file_type.h"
+#include "core/output_format.h"
 #include "core/progress.h"
 
 #include <functional>
@@ -24,9 +26,12 @@ struct SoundtrackFile {
 // Mixes `schedule` and writes it beside `base`. On failure nothing is left behind and `failure`
 // says why.
 bool writeSoundtrack(const SoundtrackSchedule& schedule, const std::function<const PreparedSound*(const SoundCue&)>& soundOf,
-                     const std::string& base, bool toMp3, Progress& progress, SoundtrackFile& file, Failure& failure);
+                     const std::string& base, OutputFormat format, Progress& progress, SoundtrackFile& file, Failure& failure);
+
+// The type of a soundtrack's file for the target: MP3, WAV, or FLAC for the lossless targets.
+FileType soundtrackFileType(OutputFormat format);
 
 // "<base>_soundtrack" and the extension: the first free name.
-std::string freeSoundtrackName(const std::string& base, bool toMp3);
+std::string freeSoundtrackName(const std::string& base, OutputFormat format);
 
 } // namespace tovarel

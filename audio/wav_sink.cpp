@@ -81,4 +81,6 @@ bool WavSink::finish(const PcmFormat& unheard) {
     return file_.close() && ok;
 }
 
+void WavSink::describe(SoundElement& element) const { describePcm(element, format_, frames_); }
+
 } // namespace tovarel

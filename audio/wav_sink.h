@@ -2,7 +2,7 @@
 // they come, the sizes filled in at the end.
 #pragma once
 
-#include "audio/pcm_sink.h"
+#include "audio/file_sink.h"
 #include "platform/file.h"
 
 #include <array>
@@ -19,7 +19,7 @@ inline constexpr std::size_t kWavDataSizeOffset = 40;
 std::array<std::uint8_t, kWavHeaderSize> wavHeader(bool stereo, std::uint16_t bitsPerSample, std::uint32_t sampleRate,
                                                    std::uint32_t dataSize = 0);
 
-class WavSink final : public PcmSink {
+class WavSink final : public FileSink {
 public:
     // Writes into `file`, an open file just created (which must outlive this).
     explicit WavSink(platform::File& file) : file_(file) {}
@@ -31,7 +31,9 @@ public:
     // Fills in the sizes (sizes above what 32 bits hold are stored as the largest value) and
     // closes the file; a file that took no samples gets the header of `unheard`. False when this
     // or any earlier write failed (a full disk): the file is then incomplete.
-    bool finish(const PcmFormat& unheard);
+    bool finish(const PcmFormat& unheard) override;
+    bool writeFailed() const override { return file_.writeFailed(); }
+    void describe(SoundElement& element) const override;
     const PcmFormat& format() const { return format_; }
     bool begun() const { return begun_; }
 

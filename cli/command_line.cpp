@@ -46,14 +46,20 @@ struct OptionRule {
 
 // In the order --help lists them.
 constexpr std::array kOptions = {
-    OptionRule{"--to", "mp3|wav", kConvert | kSoundtrack,
+    OptionRule{"--to", "mp3|wav|flac|native", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
-                   if (value != "mp3" && value != "wav")
-                       return "--to takes mp3 or wav, not '" + value + "'";
-                   o.toMp3 = value == "mp3";
+                   const auto format = outputFormatNamed(value);
+                   if (!format)
+                       return "--to takes mp3, wav, flac or native, not '" + value + "'";
+                   o.output.format = *format;
                    return std::nullopt;
                },
-               "the type of the files written (default: mp3)"},
+               "the type of the files written (default: mp3): mp3 copies MP3 sound\n"
+               "and encodes the rest; wav and flac decode every sound (flac is\n"
+               "lossless and about half the size); native keeps each sound in the\n"
+               "codec the movie stored it in: MP3 as .mp3, AAC as .m4a, Speex as\n"
+               ".spx, and the codecs without a container of their own (PCM, ADPCM,\n"
+               "Nellymoser, G.711) as FLAC. A soundtrack is a mix: native writes FLAC"},
     OptionRule{"--out", "DIR", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -182,14 +188,15 @@ std::string optionsHelp() {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav] [--out DIR [--keep-tree]] [--keep-timing]\n"
+           "       tovarel-cli convert [--to mp3|wav|flac|native] [--out DIR [--keep-tree]] [--keep-timing]\n"
            "                           [--names export|number] [--jobs N] [--json] [--quiet]\n"
            "                           [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
-           "       tovarel-cli soundtrack [--to mp3|wav] [--out DIR [--keep-tree]] [--jobs N] [--json]\n"
+           "       tovarel-cli soundtrack [--to mp3|wav|flac] [--out DIR [--keep-tree]] [--jobs N] [--json]\n"
            "                              [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
-           "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3 or WAV.\n"
+           "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3, WAV or\n"
+           "FLAC, or in the codec it was stored in.\n"
            "A PATH is an .swf or .flv file, a folder whose tree is searched for them, or a packed\n"
            "collection (.zip, .7z, .tar, .tar.gz, .tgz, .tar.bz2, .tar.xz) whose movies are read\n"
            "without unpacking it; their outputs go into a folder named after the archive that\n"
@@ -197,10 +204,10 @@ std::string usageText() {
            "\n"
            "Commands:\n"
            "  info        print the properties of each movie and the sounds in it\n"
-           "  convert     write every sound of each movie as an MP3 or WAV file, beside the movie\n"
+           "  convert     write every sound of each movie as a file of its own, beside the movie\n"
            "              (or, when that folder cannot be written, in the documents folder)\n"
            "  soundtrack  write each movie's soundtrack as it was heard, its sounds mixed where its\n"
-           "              frames play them, to NAME_soundtrack.mp3 or .wav (44.1 kHz stereo); an FLV\n"
+           "              frames play them, to NAME_soundtrack.mp3, .wav or .flac (44.1 kHz stereo); an FLV\n"
            "              file gives its track with its timing kept. Sounds started by scripts or\n"
            "              buttons are not in it\n"
            "\n"

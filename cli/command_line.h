@@ -1,6 +1,8 @@
 // The command line of tovarel-cli: commands, options and paths.
 #pragma once
 
+#include "core/output_format.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -15,7 +17,7 @@ enum class Command { Info, Convert, Soundtrack, Help, Version };
 struct Options {
     Command command = Command::Help;
     bool json = false;
-    bool toMp3 = true;         // convert: --to mp3 (default) or --to wav
+    OutputOptions output;      // --to mp3 (default), wav, flac or native
     std::string outputFolder;  // convert: --out DIR; empty: beside each source
     std::size_t jobs = 1;      // convert: --jobs N; the number of processors by default
     bool quiet = false;        // convert: --quiet, nothing but errors

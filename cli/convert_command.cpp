@@ -101,7 +101,7 @@ Conversion convertSource(const Options& options, const Source& of, const OutputP
     }
     result.kind = check.kind;
     ConversionRequest request;
-    request.toMp3 = options.toMp3;
+    request.output = options.output;
     request.keepTiming = options.keepTiming;
     request.exportNames = options.exportNames;
     request.outputBase = place.base;
@@ -133,7 +133,7 @@ void writeSounds(JsonWriter& json, const JobResult& job) {
         } else {
             json.key("id").null();
         }
-        json.key("format").value(sound.isMp3 ? "mp3" : "wav");
+        json.key("format").value(containerOf(sound.fileType));
         json.key("channels").value(std::int64_t{sound.channels});
         json.key("bitsPerSample").value(std::int64_t{sound.bitsPerSample});
         json.key("sampleRate").value(std::int64_t{sound.sampleRate});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/failure.h"
+#include "core/output_format.h"
 #include "core/skipped_sound.h"
 #include "core/sound_element.h"
 #include "core/sound_origin.h"
@@ -78,7 +79,7 @@ struct JobResult {
 
 // How a conversion writes a source's sounds.
 struct ConversionRequest {
-    bool toMp3 = true;
+    OutputOptions output;
     bool keepTiming = false;  // stream sounds and tracks keep their gaps as silence
     bool exportNames = false; // event sounds a movie exports are named after it
     // The outputs' base path (folder and name, without number and extension), decided once for

@@ -17,7 +17,7 @@ namespace tovarel {
 
 OutputPlace decideOutputPlace(SourceKind kind, OutputJob job, const PlaceOf& place) {
     // The probe takes the first name the job would take.
-    FirstFreeName firstName = [](const std::string& base) { return freeSoundtrackName(base, true); };
+    FirstFreeName firstName = [](const std::string& base) { return freeSoundtrackName(base, OutputFormat::Mp3); };
     if (job == OutputJob::Convert && kind == SourceKind::Swf) {
         firstName = [](const std::string& base) {
             std::int32_t number = 1;

@@ -2,6 +2,7 @@
 #include "flv/flv_conversion.h"
 
 #include "audio/audio_library.h"
+#include "audio/packet_copy.h"
 #include "audio/sound_writer.h"
 #include "core/adts_frame.h"
 #include "core/numbered_output_names.h"
@@ -117,18 +118,21 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
     if (!flvFormatConvertible(format))
         return skip(std::move(result), format, SkipReason::UnsupportedFormat, flvUnsupportedFailure(format));
 
-    // Written as it is stored (MP3 copied, the rest decoded to WAV), or brought to the target.
+    // Copied as it is stored, or brought to the target.
     const bool mp3 = format == SoundFormat::Mp3 || format == SoundFormat::Mp38k;
-    const bool asStored = mp3 ? request.toMp3 : !request.toMp3 && format != SoundFormat::Aac;
-    if (!asStored)
-        progress.beginPhase(clip.fileSize(), convertingCaption(request.toMp3));
+    const OutputFormat target = request.output.format;
+    const bool copied = mp3 ? target == OutputFormat::Mp3 || target == OutputFormat::Native
+                            : target == OutputFormat::Native && !request.keepTiming && packetsCopyable(format);
+    const bool decodedToWav = !mp3 && format != SoundFormat::Aac && target == OutputFormat::Wav;
+    if (!copied && !decodedToWav)
+        progress.beginPhase(clip.fileSize(), convertingCaption(target));
     const std::string& base = *request.outputBase;
-    const SoundTarget target{request.toMp3, [&base](std::string_view extension) { return firstFreeNumberedName(base, extension); },
+    const SoundTarget soundTarget{request.output, [&base](std::string_view extension) { return firstFreeNumberedName(base, extension); },
                              false};
     std::unique_ptr<FlvTrackTiming> timing;
     if (request.keepTiming)
         timing = std::make_unique<FlvTrackTiming>(traits);
-    const WrittenSound written = writeSound(traits, track, timing.get(), target, progress);
+    const WrittenSound written = writeSound(traits, track, timing.get(), soundTarget, progress);
     result.damaged = track.damaged();
 
     if (written.problem != WriteProblem::None && written.problem != WriteProblem::NoSamples) {

@@ -94,7 +94,7 @@ SoundTraits flvTrackTraits(std::uint8_t formatByte) {
     traits.declared.channels = static_cast<std::int16_t>(traits.layout.channels);
     traits.declared.bitsPerSample = traits.layout.bitsPerSample;
     traits.declared.sampleRate = traits.layout.sampleRate;
-    traits.declared.isMp3 = stored.format == SoundFormat::Mp3 || stored.format == SoundFormat::Mp38k ? 1 : 0;
+    traits.declared.setFileType(stored.format == SoundFormat::Mp3 || stored.format == SoundFormat::Mp38k ? FileType::Mp3 : FileType::Wav);
     traits.declared.written = 1;
     return traits;
 }

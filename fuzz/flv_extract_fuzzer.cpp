@@ -5,7 +5,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tovarel;
     const std::string path = fuzz::writeInput(data, size, "clip.flv");
-    fuzz::listAndConvert(path, SourceKind::Flv, size > 0 && (data[size - 1] & 1));
+    fuzz::listAndConvert(path, SourceKind::Flv, static_cast<OutputFormat>(size > 0 ? data[size - 1] % 4 : 0));
     fuzz::emptyWorkFolder();
     return 0;
 }

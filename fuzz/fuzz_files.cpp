@@ -40,12 +40,12 @@ void emptyWorkFolder() {
         std::filesystem::remove_all(entry.path(), error);
 }
 
-void listAndConvert(const std::string& path, SourceKind kind, bool toMp3) {
+void listAndConvert(const std::string& path, SourceKind kind, OutputFormat format) {
     NullProgress progress;
     listSource(path, kind, progress);
     const OutputPlace place = decideOutputPlace(kind, OutputJob::Convert, placeOfFile(path));
     ConversionRequest request;
-    request.toMp3 = toMp3;
+    request.output.format = format;
     request.outputBase = place.base;
     request.placeFailure = place.failure;
     if (convertSource(path, kind, request, progress).succeeded())

@@ -2,6 +2,7 @@
 // that is emptied after every input.
 #pragma once
 
+#include "core/output_format.h"
 #include "core/source_kind.h"
 
 #include <cstddef>
@@ -20,6 +21,6 @@ void emptyWorkFolder();
 
 // Lists the source at `path` in the folder, then converts it as the programs do (to MP3 or WAV);
 // aborts (a finding) when a failed conversion left anything but the source behind.
-void listAndConvert(const std::string& path, SourceKind kind, bool toMp3);
+void listAndConvert(const std::string& path, SourceKind kind, OutputFormat format);
 
 } // namespace tovarel::fuzz

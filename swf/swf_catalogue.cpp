@@ -40,7 +40,7 @@ SoundTraits traitsOf(SoundRole role, std::uint16_t id, std::uint16_t timeline, S
     traits.declared.channels = static_cast<std::int16_t>(traits.layout.channels);
     traits.declared.bitsPerSample = traits.layout.bitsPerSample;
     traits.declared.sampleRate = traits.layout.sampleRate;
-    traits.declared.isMp3 = stored.format == SoundFormat::Mp3 ? 1 : 0;
+    traits.declared.setFileType(stored.format == SoundFormat::Mp3 ? FileType::Mp3 : FileType::Wav);
     traits.declared.written = 1;
     return traits;
 }

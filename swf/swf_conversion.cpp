@@ -101,12 +101,12 @@ void renameLoneSound(std::vector<ProducedSound>& sounds) {
         return;
     std::string& path = sounds.front().element.path;
     constexpr std::string_view kFirstNumber = "_001";
-    constexpr std::size_t kExtensionLength = 4; // ".mp3", ".wav"
-    if (path.size() < kFirstNumber.size() + kExtensionLength ||
-        path.compare(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size(), kFirstNumber) != 0)
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot < kFirstNumber.size() ||
+        path.compare(dot - kFirstNumber.size(), kFirstNumber.size(), kFirstNumber) != 0)
         return;
     std::string bare = path;
-    bare.erase(path.size() - kExtensionLength - kFirstNumber.size(), kFirstNumber.size());
+    bare.erase(dot - kFirstNumber.size(), kFirstNumber.size());
     // Never replaces a file of that name, even one created a moment ago by someone else.
     if (!platform::fileExists(bare) && platform::renameNoReplace(path, bare))
         path = bare;
@@ -125,7 +125,15 @@ JobResult abandon(JobResult result, const std::vector<Outcome>& outcomes, Failur
     return result;
 }
 
-bool converts(const SwfSound& sound, bool toMp3) { return (sound.traits.origin.format == SoundFormat::Mp3) != toMp3; }
+// True when the sound is decoded or encoded on its way into its file, not copied.
+bool converts(const SwfSound& sound, OutputFormat format) {
+    const bool mp3 = sound.traits.origin.format == SoundFormat::Mp3;
+    switch (format) {
+    case OutputFormat::Mp3: return !mp3;
+    case OutputFormat::Native: return !mp3 && sound.traits.origin.format != SoundFormat::Speex;
+    default: return true;
+    }
+}
 
 } // namespace
 
@@ -162,11 +170,14 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
     std::size_t toWrite = 0;
     for (const SwfSound& sound : catalogue.sounds()) {
         total += sound.bytes;
-        anyConverted = anyConverted || (!sound.numberOnly && converts(sound, request.toMp3));
+        anyConverted = anyConverted || (!sound.numberOnly && converts(sound, request.output.format));
         toWrite += sound.numberOnly ? 0 : 1;
     }
-    progress.beginPhase(total, anyConverted ? convertingCaption(request.toMp3) : kDecodingSwf);
-    const std::string_view extension = request.toMp3 ? ".mp3" : ".wav";
+    progress.beginPhase(total, anyConverted ? convertingCaption(request.output.format) : kDecodingSwf);
+    // A number a sound gives up is taken with the extension the target writes most.
+    const std::string_view extension = extensionOf(request.output.format == OutputFormat::Wav    ? FileType::Wav
+                                                   : request.output.format == OutputFormat::Flac ? FileType::Flac
+                                                                                                 : FileType::Mp3);
     std::int32_t nextNumber = 1;
     std::uint64_t done = 0;
     std::vector<Outcome> outcomes;
@@ -179,7 +190,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         const bool stream = origin.role == SoundRole::Stream;
         const auto exported = request.exportNames && !stream ? result.names.find(origin.id) : result.names.end();
         SoundNames names(base, nextNumber, exported != result.names.end() ? &exported->second : nullptr, toWrite == 1);
-        SoundTarget target{request.toMp3, [&names](std::string_view ext) { return names.next(ext); }, true};
+        SoundTarget target{request.output, [&names](std::string_view ext) { return names.next(ext); }, true};
         SwfPacketReader packets(image.data(), sound, done);
         std::unique_ptr<SwfStreamTiming> timing;
         if (request.keepTiming && stream)

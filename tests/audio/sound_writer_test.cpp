@@ -130,7 +130,7 @@ protected:
     WrittenSound write(const StoredSound& sound, PacketList& packets, bool toMp3, const std::string& name,
                        Progress& progress, bool keepStoredForm = false) {
         SoundTarget target;
-        target.toMp3 = toMp3;
+        target.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
         target.keepStoredForm = keepStoredForm;
         target.nextName = [this, name](std::string_view extension) { return folder.file(name + std::string(extension)); };
         return writeSound(flvTrackTraits(sound.formatByte), packets, nullptr, target, progress);
@@ -342,7 +342,7 @@ TEST_F(SoundWriterTest, ANameTakenFirstIsPassedOver) {
         const std::vector<std::string> names = {taken, folder.file("raced_1" + extension)};
         std::size_t asked = 0;
         SoundTarget target;
-        target.toMp3 = form.toMp3;
+        target.output.format = form.toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
         target.nextName = [&](std::string_view) { return names.at(asked++); };
         PacketList packets(sound.pieces);
         const WrittenSound written = writeSound(flvTrackTraits(sound.formatByte), packets, nullptr, target, quiet);

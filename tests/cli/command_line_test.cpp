@@ -20,11 +20,14 @@ TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
     const auto parsed = parseCommandLine({"convert", "--to", "wav", "--out=/tmp/x", "a.swf", "--json", "b.flv"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->command, Command::Convert);
-    EXPECT_FALSE(parsed.options->toMp3);
+    EXPECT_EQ(parsed.options->output.format, OutputFormat::Wav);
     EXPECT_EQ(parsed.options->outputFolder, "/tmp/x");
     EXPECT_TRUE(parsed.options->json);
     EXPECT_EQ(parsed.options->paths, (std::vector<std::string>{"a.swf", "b.flv"}));
-    EXPECT_TRUE(parseCommandLine({"convert", "a.swf"}).options->toMp3) << "MP3 by default";
+    EXPECT_EQ(parseCommandLine({"convert", "a.swf"}).options->output, OutputOptions{}) << "bare MP3 by default";
+    for (const auto& [name, format] : {std::pair{"mp3", OutputFormat::Mp3}, std::pair{"wav", OutputFormat::Wav},
+                                       std::pair{"flac", OutputFormat::Flac}, std::pair{"native", OutputFormat::Native}})
+        EXPECT_EQ(parseCommandLine({"convert", "--to", name, "a.swf"}).options->output.format, format) << name;
     EXPECT_GE(parseCommandLine({"convert", "a.swf"}).options->jobs, 1u) << "the number of processors by default";
     const auto jobs = parseCommandLine({"convert", "--jobs=3", "--quiet", "a.swf"});
     ASSERT_TRUE(jobs.options);
@@ -38,7 +41,7 @@ TEST(CommandLineTest, SoundtrackTakesTheConvertOptionsButKeepTiming) {
     const auto parsed = parseCommandLine({"soundtrack", "--to=wav", "--out", "o", "--jobs", "2", "--json", "--quiet", "a.swf"});
     ASSERT_TRUE(parsed.options) << parsed.error;
     EXPECT_EQ(parsed.options->command, Command::Soundtrack);
-    EXPECT_FALSE(parsed.options->toMp3);
+    EXPECT_EQ(parsed.options->output.format, OutputFormat::Wav);
     EXPECT_EQ(parsed.options->outputFolder, "o");
     EXPECT_EQ(parsed.options->jobs, 2u);
     EXPECT_TRUE(parsed.options->json && parsed.options->quiet);
@@ -55,7 +58,7 @@ TEST(CommandLineTest, UsageErrors) {
         {{"info", "--json"}, "no PATH given"},
         {{"info", "--jsn", "a.swf"}, "unknown option '--jsn'"},
         {{"info", "--to", "wav", "a.swf"}, "unknown option '--to'"},
-        {{"convert", "--to", "ogg", "a.swf"}, "--to takes mp3 or wav, not 'ogg'"},
+        {{"convert", "--to", "ogg", "a.swf"}, "--to takes mp3, wav, flac or native, not 'ogg'"},
         {{"convert", "a.swf", "--out"}, "--out needs a value"},
         {{"convert", "--json=yes", "a.swf"}, "--json takes no value"},
         {{"convert", "--jobs", "0", "a.swf"}, "--jobs takes a number from 1 to 1024, not '0'"},
@@ -63,7 +66,7 @@ TEST(CommandLineTest, UsageErrors) {
         {{"info", "--quiet", "a.swf"}, "unknown option '--quiet'"},
         {{"info", "--keep-timing", "a.swf"}, "unknown option '--keep-timing'"},
         {{"soundtrack", "--keep-timing", "a.swf"}, "unknown option '--keep-timing'"},
-        {{"soundtrack", "--to", "flac", "a.swf"}, "--to takes mp3 or wav, not 'flac'"},
+        {{"soundtrack", "--to", "m4a", "a.swf"}, "--to takes mp3, wav, flac or native, not 'm4a'"},
     };
     for (const auto& c : cases) {
         const auto parsed = parseCommandLine(c.arguments);
@@ -92,7 +95,8 @@ TEST(CommandLineTest, HelpNamesEveryOptionOfEachCommand) {
             EXPECT_NE(usage.find("\n  " + option, optionsAt), std::string::npos) << option << " has its line";
         }
     }
-    EXPECT_NE(usage.find("\n  --to mp3|wav   the type of the files written (default: mp3)\n"), std::string::npos);
+    EXPECT_NE(usage.find("\n  --to mp3|wav|flac|native\n                 the type of the files written (default: mp3)"),
+              std::string::npos);
     EXPECT_NE(usage.find("\n  --names export|number\n                 export: name the event sounds"), std::string::npos)
         << "a name too long for its column has a line of its own";
     EXPECT_NE(usage.find("\n  --             end of options"), std::string::npos);

@@ -27,7 +27,7 @@ CommandRun run(Command command, std::vector<std::string> paths, bool json, bool 
     Options options;
     options.command = command;
     options.json = json;
-    options.toMp3 = toMp3;
+    options.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
     options.outputFolder = std::move(outFolder);
     options.paths = std::move(paths);
     std::ostringstream out, err;
@@ -154,7 +154,7 @@ TEST(ConvertCommandTest, SkippedSoundsAreNamedWithTheirReason) {
         Options options;
         options.command = Command::Convert;
         options.quiet = quiet;
-        options.toMp3 = false;
+        options.output.format = OutputFormat::Wav;
         options.paths = {some};
         std::ostringstream out, err;
         EXPECT_EQ(runConvert(options, out, err), 0);
@@ -190,7 +190,7 @@ TEST(ConvertCommandTest, ExportNamesInTheFileNamesAndTheJson) {
     Options options;
     options.command = Command::Convert;
     options.json = true;
-    options.toMp3 = false;
+    options.output.format = OutputFormat::Wav;
     options.exportNames = true;
     options.paths = {folder.file("game.swf")};
     std::ostringstream out, err;

@@ -32,7 +32,7 @@ protected:
         const std::string path = folder.file(name + ".flv");
         EXPECT_TRUE(writeFile(path, flv.bytes()));
         RunSettings settings;
-        settings.toMp3 = false;
+        settings.output.format = OutputFormat::Wav;
         settings.keepTiming = keepTiming;
         clip = convertFile(path, settings, progress);
         EXPECT_TRUE(clip.succeeded()) << clip.failure.text;

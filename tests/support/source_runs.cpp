@@ -20,7 +20,7 @@ JobResult convertFile(const std::string& path, const RunSettings& settings, Prog
     place.outputFolder = settings.outputFolder;
     const OutputPlace decided = decideOutputPlace(kind, OutputJob::Convert, place);
     ConversionRequest request;
-    request.toMp3 = settings.toMp3;
+    request.output = settings.output;
     request.keepTiming = settings.keepTiming;
     request.exportNames = settings.exportNames;
     request.outputBase = decided.base;
@@ -30,7 +30,7 @@ JobResult convertFile(const std::string& path, const RunSettings& settings, Prog
 
 JobResult convertFile(const std::string& path, bool toMp3, Progress& progress) {
     RunSettings settings;
-    settings.toMp3 = toMp3;
+    settings.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
     return convertFile(path, settings, progress);
 }
 

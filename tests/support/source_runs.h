@@ -13,7 +13,7 @@
 namespace tovarel::testing {
 
 struct RunSettings {
-    bool toMp3 = true;
+    OutputOptions output;
     bool keepTiming = false;
     bool exportNames = false;
     std::string outputFolder; // the outputs go here instead of beside the file

@@ -40,7 +40,7 @@ TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
     NullProgress progress;
 
     RunSettings settings;
-    settings.toMp3 = false;
+    settings.output.format = OutputFormat::Wav;
     settings.exportNames = true;
     JobResult named = convertFile(path, settings, progress);
     ASSERT_TRUE(named.succeeded()) << named.failure.text;
@@ -55,7 +55,7 @@ TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
     // Converted to MP3, the PCM sounds keep the names; the numbered one keeps its number.
     for (const SoundElement& sound : named.elements())
         platform::removeFile(sound.path);
-    settings.toMp3 = true;
+    settings.output.format = OutputFormat::Mp3;
     named = convertFile(path, settings, progress);
     ASSERT_TRUE(named.succeeded()) << named.failure.text;
     names.clear();

@@ -57,7 +57,7 @@ protected:
         const std::string path = folder.file("movie.swf");
         EXPECT_TRUE(writeFile(path, movie));
         RunSettings settings;
-        settings.toMp3 = toMp3;
+        settings.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
         settings.keepTiming = keepTiming;
         const JobResult swf = convertFile(path, settings, progress);
         EXPECT_TRUE(swf.succeeded()) << swf.failure.text;

@@ -67,7 +67,7 @@ class MovieSoundtrack {
 public:
     bool render(const std::string& path, bool toMp3, Progress& progress) {
         ConversionRequest request;
-        request.toMp3 = toMp3;
+        request.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
         const OutputPlace place = decideOutputPlace(SourceKind::Swf, OutputJob::Soundtrack, placeOfFile(path));
         request.outputBase = place.base;
         request.placeFailure = place.failure;
