@@ -51,6 +51,8 @@ ConvertedStatus convertedStatus(const JobResult& result) {
     }
     if (!result.damaged.empty())
         status.note += (status.note.empty() ? "" : "\n") + failureNote(damagedSummary(result.damaged));
+    for (const std::string& note : result.soundNotes())
+        status.note += (status.note.empty() ? "" : "\n") + note;
     return status;
 }
 

@@ -17,9 +17,9 @@ void describePcm(SoundElement& element, const PcmFormat& format, std::uint64_t f
     element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames, UINT32_MAX));
 }
 
-std::unique_ptr<FileSink> makeFileSink(FileType type, platform::File& file) {
+std::unique_ptr<FileSink> makeFileSink(FileType type, platform::File& file, bool gapless) {
     switch (type) {
-    case FileType::Mp3: return std::make_unique<Mp3Encoding>(file);
+    case FileType::Mp3: return std::make_unique<Mp3Encoding>(file, gapless);
     case FileType::Flac: return std::make_unique<FlacSink>(file);
     default: return std::make_unique<WavSink>(file);
     }

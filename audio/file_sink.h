@@ -28,7 +28,7 @@ public:
 void describePcm(SoundElement& element, const PcmFormat& format, std::uint64_t frames);
 
 // The sink of a file of `type` (WAV, FLAC or MP3) writing into `file`, an open file just created
-// (which must outlive it).
-std::unique_ptr<FileSink> makeFileSink(FileType type, platform::File& file);
+// (which must outlive it). With `gapless`, an MP3 file starts with LAME's Info frame.
+std::unique_ptr<FileSink> makeFileSink(FileType type, platform::File& file, bool gapless);
 
 } // namespace tovarel

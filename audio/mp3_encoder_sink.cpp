@@ -33,6 +33,7 @@ bool Mp3EncoderSink::open(platform::File& output) {
         encoder_ = lame_init();
     }
     file_ = encoder_ ? &output : nullptr;
+    vbrTag_ = true;
     return encoder_ != nullptr;
 }
 
@@ -40,7 +41,10 @@ void Mp3EncoderSink::setChannels(int channels) { lame_set_num_channels(encoder_,
 
 void Mp3EncoderSink::setInputSampleRate(int hertz) { lame_set_in_samplerate(encoder_, hertz); }
 
-void Mp3EncoderSink::disableVbrTag() { lame_set_bWriteVbrTag(encoder_, 0); }
+void Mp3EncoderSink::setVbrTag(bool on) {
+    vbrTag_ = on;
+    lame_set_bWriteVbrTag(encoder_, on ? 1 : 0);
+}
 
 void Mp3EncoderSink::setBitrate(int kbps) {
     lame_set_brate(encoder_, std::clamp(kbps, kMinBitrate, kMaxBitrate));
@@ -88,8 +92,18 @@ bool Mp3EncoderSink::encodeInterleaved(const std::int16_t* samples, std::size_t 
 bool Mp3EncoderSink::close() {
     if (!encoder_)
         return true;
-    const bool ok = put(std::max(lame_encode_flush(encoder_, buffer_.get(), static_cast<int>(kBufferSize)), 0)) &&
-                    !file_->writeFailed();
+    bool ok = put(std::max(lame_encode_flush(encoder_, buffer_.get(), static_cast<int>(kBufferSize)), 0)) &&
+              !file_->writeFailed();
+    tagFrame_.clear();
+    if (ok && vbrTag_) {
+        // The Info frame replaces the empty one LAME put first.
+        const std::size_t size = lame_get_lametag_frame(encoder_, buffer_.get(), kBufferSize);
+        if (size > 0 && size <= kBufferSize) {
+            tagFrame_.assign(buffer_.get(), buffer_.get() + size);
+            const auto end = file_->size();
+            ok = end && file_->seek(0) && file_->write(tagFrame_.data(), size) && file_->seek(*end);
+        }
+    }
     lame_close(encoder_);
     encoder_ = nullptr;
     file_ = nullptr;

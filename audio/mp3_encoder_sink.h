@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 struct lame_global_struct;
 
@@ -28,8 +29,10 @@ public:
     // n <= 0 becomes 1, n > 2 becomes 2.
     void setChannels(int channels);
     void setInputSampleRate(int hertz);
-    // No VBR information ("Xing"/"Info") frame: the file holds bare audio frames.
-    void disableVbrTag();
+    // With `on`, the file starts with LAME's Info frame (its length, encoder delay and padding, so
+    // that decoders play exactly the samples encoded): the file must be written from its start.
+    // Without, it holds bare audio frames.
+    void setVbrTag(bool on);
     // Clamped to 8 .. 320 kbps; the VBR minimum follows the value LAME accepted.
     void setBitrate(int kbps);
     void setOutputSampleRate(int hertz);
@@ -47,7 +50,9 @@ public:
     bool close();
     // True once a write of the file failed.
     bool writeFailed() const { return file_ != nullptr && file_->writeFailed(); }
-    // Called with every piece of encoded bytes as it is written.
+    // The Info frame written at the start of the file by close(), when there is one.
+    const std::vector<std::uint8_t>& tagFrame() const { return tagFrame_; }
+    // Called with every piece of encoded bytes as it is written (the Info frame's first form too).
     void watchOutput(std::function<void(const std::uint8_t*, std::size_t)> watch) { watch_ = std::move(watch); }
     // The rate LAME encodes at (valid after initParams).
     int outputSampleRate() const;
@@ -64,6 +69,8 @@ private:
     lame_global_struct* encoder_ = nullptr;
     std::function<void(const std::uint8_t*, std::size_t)> watch_;
     std::unique_ptr<std::uint8_t[]> buffer_;
+    bool vbrTag_ = true; // LAME's own default
+    std::vector<std::uint8_t> tagFrame_;
 };
 
 } // namespace tovarel

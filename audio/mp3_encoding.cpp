@@ -2,6 +2,7 @@
 #include "audio/mp3_encoding.h"
 
 #include "audio/audio_library.h"
+#include "core/mp3_info_frame.h"
 
 #include <array>
 #include <algorithm>
@@ -56,7 +57,7 @@ bool Mp3Encoding::begin(const PcmFormat& format) {
     const Mp3Settings settings = mp3SettingsFor(static_cast<int>(format.sampleRate), format.channels);
     encoder_.setChannels(format.channels);
     encoder_.setInputSampleRate(static_cast<int>(format.sampleRate));
-    encoder_.disableVbrTag();
+    encoder_.setVbrTag(gapless_);
     encoder_.setBitrate(settings.kbps);
     encoder_.setOutputSampleRate(settings.outputRate);
     encoder_.setMode(settings.mode);
@@ -97,6 +98,16 @@ bool Mp3Encoding::finish(const PcmFormat&) {
     }
     ok = encoder_.close() && ok;
     return file_.close() && ok;
+}
+
+std::uint64_t Mp3Encoding::encodedSamples() const {
+    const std::vector<std::uint8_t>& tag = encoder_.tagFrame();
+    const auto& first = encoded_.firstFrame();
+    const auto info = tag.empty() ? std::nullopt : readMp3InfoFrame(tag.data(), tag.size());
+    if (!info || !first)
+        return encoded_.samples();
+    const std::uint64_t trimmed = std::uint64_t{first->samplesPerFrame} + info->delay + info->padding;
+    return encoded_.samples() > trimmed ? encoded_.samples() - trimmed : 0;
 }
 
 void Mp3Encoding::describe(SoundElement& element) const {

@@ -26,8 +26,9 @@ Mp3Settings mp3SettingsFor(int sourceRate, int channels);
 
 class Mp3Encoding final : public FileSink {
 public:
-    // Encodes into `file`, an open file just created (which must outlive this).
-    explicit Mp3Encoding(platform::File& file) : file_(file) {}
+    // Encodes into `file`, an open file just created (which must outlive this). With `gapless`,
+    // LAME's Info frame leads the file and says where the samples start and end.
+    explicit Mp3Encoding(platform::File& file, bool gapless = false) : file_(file), gapless_(gapless) {}
 
     bool begin(const PcmFormat& format) override;
     bool write(const std::uint8_t* data, std::size_t frames) override;
@@ -40,10 +41,11 @@ public:
     bool libraryMissing() const override { return libraryMissing_; }
     bool writeFailed() const override { return file_.writeFailed(); }
     void describe(SoundElement& element) const override;
-    // What the file holds: the encoder's rate, the channels, every sample of its frames.
+    // What the file holds: the encoder's rate, the channels, every sample of its frames (without
+    // the Info frame, and less its delay and padding where it states them).
     std::uint32_t sampleRate() const { return static_cast<std::uint32_t>(outputRate_); }
     std::uint16_t channels() const { return channels_; }
-    std::uint64_t encodedSamples() const { return encoded_.samples(); }
+    std::uint64_t encodedSamples() const;
 
 private:
     bool encode(const std::int16_t* samples, std::size_t frames);
@@ -58,6 +60,7 @@ private:
     int outputRate_ = 0;
     std::uint16_t channels_ = 0;
     bool libraryMissing_ = false;
+    bool gapless_ = false;
 };
 
 } // namespace tovarel

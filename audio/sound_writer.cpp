@@ -7,6 +7,8 @@
 #include "audio/mp3_copy.h"
 #include "audio/packet_copy.h"
 #include "audio/sound_decoding.h"
+#include "audio/trimming_sink.h"
+#include "core/mp3_info_frame.h"
 #include "core/output_claim.h"
 #include "platform/file_system.h"
 
@@ -196,13 +198,33 @@ Claimed claim(const SoundTarget& target, std::string_view extension) {
     return claimed;
 }
 
-WrittenSound failed(WriteProblem problem, int systemError = 0) { return {problem, systemError, {}}; }
+WrittenSound failed(WriteProblem problem, int systemError = 0) { return {problem, systemError, {}, {}}; }
 
-WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out, Progress& progress) {
+std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
+
+// The note of a sound whose range cannot be kept: the reason and what the file holds instead.
+std::string wholeFramesNote(const std::string& problem) { return problem + "; the file plays all of its frames"; }
+
+WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out, bool gapless,
+                     Progress& progress) {
+    // Gapless: an Info frame in front of the frames says what of them the movie plays. Its room is
+    // taken first; its figures are written once the frames are counted.
+    InfoTrim info;
+    std::vector<std::uint8_t> infoFrame;
+    if (gapless && traits.mp3Playing) {
+        info = infoTrim(*traits.mp3Playing);
+        if (info.kind == InfoTrim::Kind::InfoFrame) {
+            infoFrame = mp3InfoFrame(traits.mp3Playing->firstFrame, {});
+            if (!out.file.write(infoFrame.data(), infoFrame.size()))
+                return failed(WriteProblem::StorageFailed, out.file.error());
+        }
+    }
     Mp3Composer composer(packets, timing);
+    std::uint64_t copied = 0;
     for (std::span<const std::uint8_t> bytes; !(bytes = composer.next()).empty();) {
         if (!out.file.write(bytes.data(), bytes.size()))
             return failed(WriteProblem::StorageFailed, out.file.error());
+        copied += bytes.size();
         if (const WriteProblem problem = reportAndCheck(progress, composer.progress()); problem != WriteProblem::None)
             return failed(problem);
     }
@@ -210,13 +232,19 @@ WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTimi
         return failed(WriteProblem::Cancelled);
     if (composer.failed())
         return failed(WriteProblem::SourceUnreadable, EIO);
+    const Mp3FrameCounter& frames = composer.frames();
+    if (!infoFrame.empty()) {
+        const Mp3InfoFacts facts{clampedCount(frames.frames()), clampedCount(infoFrame.size() + copied), info.delay, info.padding, true};
+        infoFrame = mp3InfoFrame(traits.mp3Playing->firstFrame, facts);
+        if (!out.file.seek(0) || !out.file.write(infoFrame.data(), infoFrame.size()))
+            return failed(WriteProblem::StorageFailed, out.file.error());
+    }
     if (!out.file.close())
         return failed(WriteProblem::StorageFailed, out.file.error());
     WrittenSound written;
     SoundElement& element = written.element;
     element = traits.declared;
     element.bitsPerSample = 16; // MP3 decodes to 16-bit samples, whatever the container says
-    const Mp3FrameCounter& frames = composer.frames();
     // The frames tell the rate, the channels and the length better than the container.
     if (!traits.mp3FramesKnown) {
         if (const auto& first = frames.firstFrame()) {
@@ -224,18 +252,29 @@ WrittenSound copyMp3(const SoundTraits& traits, PacketReader& packets, SoundTimi
             element.channels = first->channels;
         }
     }
-    if (frames.frames() > 0)
-        element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(frames.samples(), UINT32_MAX));
+    if (frames.frames() > 0) {
+        const std::uint64_t trimmed = infoFrame.empty() ? 0 : std::uint64_t{info.delay} + info.padding;
+        element.sampleCount = clampedCount(frames.samples() > trimmed ? frames.samples() - trimmed : 0);
+    }
+    if (info.kind == InfoTrim::Kind::Impossible)
+        written.note = wholeFramesNote(info.problem);
     return written;
 }
 
-std::uint32_t clampedCount(std::uint64_t count) { return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, UINT32_MAX)); }
-
 // Decoded samples into a WAV, FLAC or MP3 file.
 WrittenSound decodeInto(FileType type, const SoundTraits& traits, PacketReader& packets, SoundTiming* timing, Claimed& out,
-                        Progress& progress) {
-    const std::unique_ptr<FileSink> sink = makeFileSink(type, out.file);
-    WriteProblem problem = decodeSound(traits, packets, timing, *sink, progress);
+                        bool gapless, Progress& progress) {
+    const std::unique_ptr<FileSink> sink = makeFileSink(type, out.file, gapless);
+    // Gapless: decoded MP3 is cut to the range the movie plays of it.
+    std::optional<TrimmingSink> trimming;
+    std::string note;
+    if (gapless && storedAsMp3(traits) && traits.mp3Playing) {
+        if (const DecodedTrim trim = decodedTrim(*traits.mp3Playing); !trim.possible)
+            note = wholeFramesNote(trim.problem);
+        else if (trim.head > 0 || trim.tail > 0)
+            trimming.emplace(*sink, trim.head, trim.tail);
+    }
+    WriteProblem problem = decodeSound(traits, packets, timing, trimming ? static_cast<PcmSink&>(*trimming) : *sink, progress);
     if (problem == WriteProblem::StorageFailed && !sink->writeFailed()) // the encoder, not the disk
         problem = sink->libraryMissing() ? WriteProblem::LibraryUnavailable : WriteProblem::NotConvertible;
     if (problem == WriteProblem::None && type == FileType::Mp3 && sink->frames() == 0)
@@ -250,6 +289,7 @@ WrittenSound decodeInto(FileType type, const SoundTraits& traits, PacketReader& 
     }
     WrittenSound written;
     sink->describe(written.element);
+    written.note = std::move(note);
     return written;
 }
 
@@ -277,10 +317,10 @@ WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets
         return failed(out.problem, out.systemError);
     WrittenSound written;
     switch (form) {
-    case Form::CopyMp3: written = copyMp3(traits, packets, timing, out, progress); break;
+    case Form::CopyMp3: written = copyMp3(traits, packets, timing, out, target.output.gapless, progress); break;
     case Form::EncodeMp3:
     case Form::DecodeWav:
-    case Form::DecodeFlac: written = decodeInto(type, traits, packets, timing, out, progress); break;
+    case Form::DecodeFlac: written = decodeInto(type, traits, packets, timing, out, target.output.gapless, progress); break;
     case Form::CopyPackets: written = copyPacketsOf(traits, packets, out, progress); break;
     }
     if (written.problem != WriteProblem::None) {

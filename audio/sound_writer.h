@@ -42,6 +42,8 @@ struct WrittenSound {
     // When written: the file and what it holds (its rate, sample size and channels, and the
     // samples it plays, silence put in for the timing included).
     SoundElement element;
+    // Where the file, gapless, cannot hold exactly what the source plays: why, as the user reads it.
+    std::string note;
 };
 
 // Writes the sound `packets` hold as `traits` describes it, its timing kept when `timing` is given.

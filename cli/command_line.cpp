@@ -60,6 +60,16 @@ constexpr std::array kOptions = {
                "codec the movie stored it in: MP3 as .mp3, AAC as .m4a, Speex as\n"
                ".spx, and the codecs without a container of their own (PCM, ADPCM,\n"
                "Nellymoser, G.711) as FLAC. A soundtrack is a mix: native writes FLAC"},
+    OptionRule{"--gapless", "", kConvert | kSoundtrack,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.output.gapless = true;
+                   return std::nullopt;
+               },
+               "every file plays exactly the samples the movie plays: copied MP3\n"
+               "gets an Info frame that says where its sound starts and ends (the\n"
+               "movie's SeekSamples and SampleCount), encoded MP3 gets LAME's, and\n"
+               "MP3 decoded to WAV or FLAC is cut to that range; a sound whose\n"
+               "figures cannot be right keeps its frames' length and says why"},
     OptionRule{"--out", "DIR", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -188,11 +198,11 @@ std::string optionsHelp() {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav|flac|native] [--out DIR [--keep-tree]] [--keep-timing]\n"
-           "                           [--names export|number] [--jobs N] [--json] [--quiet]\n"
+           "       tovarel-cli convert [--to mp3|wav|flac|native] [--gapless] [--out DIR [--keep-tree]]\n"
+           "                           [--keep-timing] [--names export|number] [--jobs N] [--json] [--quiet]\n"
            "                           [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
-           "       tovarel-cli soundtrack [--to mp3|wav|flac] [--out DIR [--keep-tree]] [--jobs N] [--json]\n"
-           "                              [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
+           "       tovarel-cli soundtrack [--to mp3|wav|flac] [--gapless] [--out DIR [--keep-tree]] [--jobs N]\n"
+           "                              [--json] [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3, WAV or\n"

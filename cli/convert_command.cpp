@@ -138,6 +138,8 @@ void writeSounds(JsonWriter& json, const JobResult& job) {
         json.key("bitsPerSample").value(std::int64_t{sound.bitsPerSample});
         json.key("sampleRate").value(std::int64_t{sound.sampleRate});
         json.key("sampleCount").value(std::int64_t{sound.sampleCount});
+        if (!produced.note.empty())
+            json.key("note").value(produced.note);
         json.key("written").value(sound.written != 0);
         json.endObject();
     }
@@ -253,6 +255,8 @@ void report(const Options& options, const Source& of, const Conversion& result, 
         // without a word.
         if (!result.job.skipped.empty())
             err << "tovarel-cli: " << source << ": " << skippedSummary(result.job.skipped) << '\n';
+        for (const std::string& note : result.job.soundNotes())
+            err << "tovarel-cli: " << source << ": " << note << '\n';
     } else if (result.status != Status::NotStarted) {
         err << "tovarel-cli: " << source << ": " << (result.status == Status::Cancelled ? "cancelled" : result.job.failure.text)
             << '\n';

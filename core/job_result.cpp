@@ -1,6 +1,8 @@
 // What a job on a source gives.
 #include "core/job_result.h"
 
+#include "platform/path.h"
+
 namespace tovarel {
 
 namespace {
@@ -28,6 +30,15 @@ std::vector<SoundElement> JobResult::elements() const {
     for (const ProducedSound& sound : sounds)
         elements.push_back(sound.element);
     return elements;
+}
+
+std::vector<std::string> JobResult::soundNotes() const {
+    std::vector<std::string> notes;
+    for (const ProducedSound& sound : sounds) {
+        if (!sound.note.empty())
+            notes.push_back(std::string(platform::fileNamePart(sound.element.path)) + ": " + sound.note);
+    }
+    return notes;
 }
 
 } // namespace tovarel

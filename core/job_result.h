@@ -24,6 +24,8 @@ namespace tovarel {
 struct ProducedSound {
     SoundElement element;
     SoundOrigin origin;
+    // Where its file cannot hold exactly what the source plays (gapless): why.
+    std::string note = {};
 
     bool operator==(const ProducedSound&) const = default;
 };
@@ -75,6 +77,8 @@ struct JobResult {
     bool cancelled() const { return failure.kind == FailureKind::Cancelled; }
     // The produced sounds' elements, in order.
     std::vector<SoundElement> elements() const;
+    // "movie_003.mp3: <its note>" for each produced sound that has a note.
+    std::vector<std::string> soundNotes() const;
 };
 
 // How a conversion writes a source's sounds.

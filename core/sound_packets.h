@@ -3,6 +3,7 @@
 // tags), read one after the other and never gathered in a buffer of their own.
 #pragma once
 
+#include "core/mp3_played_range.h"
 #include "core/sound_element.h"
 #include "core/sound_format.h"
 #include "core/sound_origin.h"
@@ -52,6 +53,9 @@ struct SoundTraits {
     // True when `declared` gives an MP3 sound's rate and channels from its frames; otherwise the
     // writer takes them from the first frame it copies.
     bool mp3FramesKnown = false;
+    // MP3 sound of a movie that says which of its decoded samples it plays (an event sound, a
+    // stream whose head declares a latency), with the facts of its frames.
+    std::optional<Mp3Playing> mp3Playing;
 };
 
 // Keeping the timing of a sound whose pieces arrive over time (SWF stream blocks frame by frame,

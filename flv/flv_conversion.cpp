@@ -152,7 +152,7 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
     }
     SoundOrigin origin = traits.origin;
     origin.blocks = track.audioTags();
-    result.sounds.push_back({written.element, origin});
+    result.sounds.push_back({written.element, origin, written.note});
     return result;
 }
 

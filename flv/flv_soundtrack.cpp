@@ -77,7 +77,7 @@ JobResult renderFlvSoundtrack(const std::string& path, const ConversionRequest& 
         return fail(failureOf(FailureKind::NoSound, "the file has no audio"));
     SoundtrackFile written;
     Failure failure;
-    if (!writeSoundtrack(schedule, [&](const SoundCue&) { return &prepared; }, *request.outputBase, request.output.format, progress,
+    if (!writeSoundtrack(schedule, [&](const SoundCue&) { return &prepared; }, *request.outputBase, request.output, progress,
                          written, failure))
         return fail(std::move(failure));
     result.soundtrack->path = written.path;

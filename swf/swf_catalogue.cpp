@@ -121,6 +121,7 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
             skip(SoundRole::Event, id, format.format, SkipReason::ShorterThanFields);
             return;
         }
+        const auto seek = static_cast<std::int16_t>(BitReader(data, kMp3SeekSize).readU16());
         data += kMp3SeekSize;
         size -= kMp3SeekSize;
         bool found = false;
@@ -129,6 +130,8 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
         frames.feed(data, size);
         takeMp3Length(element, frames);
         sound.traits.mp3FramesKnown = true;
+        if (const auto& first = frames.firstFrame())
+            sound.traits.mp3Playing = Mp3Playing{{seek, declaredCount}, *first, frames.samples()};
         break;
     }
     case SoundFormat::Adpcm: {
@@ -177,6 +180,8 @@ void SwfCatalogue::streamHead(std::span<const std::uint8_t> tag) {
     const SoundFormatByte stored = SoundFormatByte::parse(body.readU8());
     stream_.format = stored.format;
     stream_.samplesPerBlock = body.readU16();
+    if (stored.format == SoundFormat::Mp3 && tag.size() >= kStreamHeadSize + kMp3SeekSize)
+        stream_.latencySeek = static_cast<std::int16_t>(body.readU16());
     stream_.headSeen = true;
     stream_.headFrame = stream_.frame;
     stream_.supported = isSwfSoundFormatHandled(stored.format);
@@ -253,6 +258,10 @@ void SwfCatalogue::closeStream() {
         if (stream_.format == SoundFormat::Mp3) {
             takeMp3Length(element, stream_.mp3Frames); // the frames, not the blocks' sample counts
             sound.traits.mp3FramesKnown = true;
+            // A stream plays from its latency on, its blocks' sample counts.
+            if (const auto& first = stream_.mp3Frames.firstFrame(); first && stream_.latencySeek != 0)
+                sound.traits.mp3Playing =
+                    Mp3Playing{{stream_.latencySeek, stream_.sampleCount}, *first, stream_.mp3Frames.samples()};
         }
         sound.traits.origin.blocks = stream_.blocks;
         sound.traits.origin.firstFrame = stream_.firstBlockFrame.value_or(0);

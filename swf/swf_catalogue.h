@@ -79,6 +79,7 @@ private:
         bool headSeen = false;
         bool supported = false;
         std::uint32_t samplesPerBlock = 0;
+        std::int16_t latencySeek = 0;        // MP3: the decoded samples the stream starts after
         std::uint16_t timeline = 0;
         std::uint32_t frame = 0;     // frames of the timeline shown so far
         std::uint32_t headFrame = 0; // the frame the head came in

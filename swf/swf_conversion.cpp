@@ -202,7 +202,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
             outcomes.push_back({sound.place, SkippedSound{origin.role, origin.id, origin.timeline, origin.format, reason, systemError}});
         };
         switch (written.problem) {
-        case WriteProblem::None: outcomes.push_back({sound.place, ProducedSound{written.element, origin}}); break;
+        case WriteProblem::None: outcomes.push_back({sound.place, ProducedSound{written.element, origin, written.note}}); break;
         case WriteProblem::CannotCreateFile:
             if (stream) { // counted, but no file could be made
                 SoundElement counted = sound.traits.declared;

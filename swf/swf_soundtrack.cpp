@@ -190,7 +190,7 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
     };
     SoundtrackFile file;
     Failure failure;
-    if (!writeSoundtrack(schedule, soundOf, *request.outputBase, request.output.format, progress, file, failure))
+    if (!writeSoundtrack(schedule, soundOf, *request.outputBase, request.output, progress, file, failure))
         return fail(std::move(failure));
     result.soundtrack->path = file.path;
     result.soundtrack->sampleCount = file.sampleCount;

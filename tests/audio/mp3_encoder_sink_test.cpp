@@ -49,7 +49,7 @@ TEST(Mp3EncoderSinkTest, WritesBareFramesEvenForTinyInput) {
         ASSERT_TRUE(sink.open(output));
         sink.setChannels(1);
         sink.setInputSampleRate(44100);
-        sink.disableVbrTag();
+        sink.setVbrTag(false);
         sink.setBitrate(96);
         sink.setOutputSampleRate(44100);
         sink.setMode(3);
@@ -93,7 +93,7 @@ TEST(Mp3EncoderSinkTest, TheWatcherSeesEveryByteWritten) {
     sink.watchOutput([&seen](const std::uint8_t* data, std::size_t size) { seen.insert(seen.end(), data, data + size); });
     sink.setChannels(2);
     sink.setInputSampleRate(22050);
-    sink.disableVbrTag();
+    sink.setVbrTag(false);
     sink.setBitrate(64);
     sink.setOutputSampleRate(22050);
     sink.setMode(1);

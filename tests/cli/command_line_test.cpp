@@ -35,6 +35,8 @@ TEST(CommandLineTest, ConvertTakesTargetAndOutputFolder) {
     EXPECT_TRUE(jobs.options->quiet);
     EXPECT_FALSE(jobs.options->keepTiming) << "timing is kept only when asked for";
     EXPECT_TRUE(parseCommandLine({"convert", "--keep-timing", "a.swf"}).options->keepTiming);
+    EXPECT_TRUE(parseCommandLine({"convert", "--gapless", "a.swf"}).options->output.gapless);
+    EXPECT_TRUE(parseCommandLine({"soundtrack", "--gapless", "a.swf"}).options->output.gapless);
 }
 
 TEST(CommandLineTest, SoundtrackTakesTheConvertOptionsButKeepTiming) {

@@ -23,6 +23,12 @@ struct CommandRun {
     std::string out, err;
 };
 
+CommandRun run(Options options) {
+    std::ostringstream out, err;
+    const int status = options.command == Command::Info ? runInfo(options, out, err) : runConvert(options, out, err);
+    return {status, out.str(), err.str()};
+}
+
 CommandRun run(Command command, std::vector<std::string> paths, bool json, bool toMp3 = true, std::string outFolder = {}) {
     Options options;
     options.command = command;
@@ -30,9 +36,7 @@ CommandRun run(Command command, std::vector<std::string> paths, bool json, bool 
     options.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
     options.outputFolder = std::move(outFolder);
     options.paths = std::move(paths);
-    std::ostringstream out, err;
-    const int status = command == Command::Info ? runInfo(options, out, err) : runConvert(options, out, err);
-    return {status, out.str(), err.str()};
+    return run(std::move(options));
 }
 
 // A movie with an MP3 event sound (id 1, 3 frames) and an MP3 stream in sprite 5 (2 blocks).
@@ -78,6 +82,35 @@ TEST(ConvertCommandTest, TextWavTargetAndOutputFolder) {
     EXPECT_EQ(result.out, movie + ": 2 sounds: " + folder.file("sounds/game_001.wav") + ", " +
                               folder.file("sounds/game_002.wav") + "\n");
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"game.SWF", "sounds"}));
+}
+
+TEST(ConvertCommandTest, ReportsNameTheContainerAndWhatGaplessCannotKeep) {
+    TempFolder folder;
+    ScopedHome home(folder.file("home"));
+    // An MP3 event sound whose seek value no file can honour.
+    const Bytes frames = encodeMp3(tone(440, 0.2, 22050), 22050, 1, 32);
+    SwfBuilder builder;
+    builder.add(defineSoundTag(1, soundFormatByte(SoundFormat::Mp3, 2, true, false), 1000, frames, -5)).add(tag(SwfTag::End, {}));
+    const std::string movie = folder.file("loop.swf");
+    ASSERT_TRUE(writeFile(movie, builder.build(SwfCompression::None)));
+    const std::string clip = folder.file("voice.flv");
+    ASSERT_TRUE(writeFile(clip, readFile(testDataPath("flv/speex-16000.flv"))));
+    Options options;
+    options.command = Command::Convert;
+    options.output = {OutputFormat::Native, true, false};
+    options.paths = {movie, clip};
+    options.jobs = 1;
+    const CommandRun text = run(options);
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, movie + ": 1 sound: " + folder.file("loop.mp3") + "\n" + clip + ": 1 sound: " + folder.file("voice.spx") + "\n");
+    EXPECT_EQ(text.err, "tovarel-cli: " + movie + ": loop.mp3: its seek of -5 samples is negative; the file plays all of its frames\n");
+    options.json = true;
+    const CommandRun json = run(options);
+    EXPECT_NE(json.out.find(R"("format":"mp3","channels":1,"bitsPerSample":16,"sampleRate":22050,"sampleCount":)"), std::string::npos);
+    EXPECT_NE(json.out.find(R"(,"note":"its seek of -5 samples is negative; the file plays all of its frames","written":true)"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(R"("path":")" + folder.file("voice_1.spx") + R"(","id":null,"format":"ogg")"), std::string::npos) << json.out;
 }
 
 TEST(ConvertCommandTest, FailuresGetOneLineAndStatusOne) {

@@ -8,22 +8,23 @@ std::uint8_t soundFormatByte(SoundFormat format, std::uint8_t rateCode, bool six
                                      (stereo ? 1 : 0));
 }
 
-Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data) {
+Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data,
+                     std::int16_t seekSamples) {
     Bytes body;
     appendU16(body, id);
     body.push_back(formatByte);
     appendU32(body, sampleCount);
     if ((formatByte >> 4) == static_cast<unsigned>(SoundFormat::Mp3))
-        appendU16(body, 0); // seek samples
+        appendU16(body, static_cast<std::uint16_t>(seekSamples));
     appendBytes(body, data);
     return tag(SwfTag::DefineSound, body);
 }
 
-Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2) {
+Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2, std::int16_t latencySeek) {
     Bytes body = {static_cast<std::uint8_t>(formatByte & 0x0F), formatByte};
     appendU16(body, samplesPerBlock);
     if ((formatByte >> 4) == static_cast<unsigned>(SoundFormat::Mp3))
-        appendU16(body, 0); // latency seek
+        appendU16(body, static_cast<std::uint16_t>(latencySeek));
     return tag(head2 ? SwfTag::SoundStreamHead2 : SwfTag::SoundStreamHead, body);
 }
 

@@ -10,11 +10,12 @@ namespace tovarel::testing {
 // The packed sound-format byte: format (4 bits), rate code (2), sample size (1), sound type (1).
 std::uint8_t soundFormatByte(SoundFormat format, std::uint8_t rateCode, bool sixteenBit, bool stereo);
 
-// DefineSound: id, format byte, sample count, then `data` (for MP3: the seek value is added).
-Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data);
+// DefineSound: id, format byte, sample count, then `data` (for MP3 after the seek value, `seekSamples`).
+Bytes defineSoundTag(std::uint16_t id, std::uint8_t formatByte, std::uint32_t sampleCount, const Bytes& data,
+                     std::int16_t seekSamples = 0);
 // SoundStreamHead2 with the stream's format byte and samples per block (plus the latency seek
 // value for MP3).
-Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2 = true);
+Bytes streamHeadTag(std::uint8_t formatByte, std::uint16_t samplesPerBlock, bool head2 = true, std::int16_t latencySeek = 0);
 // SoundStreamBlock holding `body` as it stands.
 Bytes streamBlockTag(const Bytes& body);
 // An MP3 SoundStreamBlock: sample count, seek value 0, frames.
