@@ -7,6 +7,7 @@
 #include "audio/mp3_copy.h"
 #include "audio/packet_copy.h"
 #include "audio/sound_decoding.h"
+#include "audio/tag_writer.h"
 #include "audio/trimming_sink.h"
 #include "core/mp3_info_frame.h"
 #include "core/output_claim.h"
@@ -315,6 +316,8 @@ WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets
     Claimed out = claim(target, extensionOf(type));
     if (out.problem != WriteProblem::None)
         return failed(out.problem, out.systemError);
+    // The tags go in once the file is complete, through a handle that outlives the form's own.
+    const platform::File tagged = target.output.tags && target.tags ? out.file.duplicate() : platform::File();
     WrittenSound written;
     switch (form) {
     case Form::CopyMp3: written = copyMp3(traits, packets, timing, out, target.output.gapless, progress); break;
@@ -323,6 +326,8 @@ WrittenSound writeAs(Form form, const SoundTraits& traits, PacketReader& packets
     case Form::DecodeFlac: written = decodeInto(type, traits, packets, timing, out, target.output.gapless, progress); break;
     case Form::CopyPackets: written = copyPacketsOf(traits, packets, out, progress); break;
     }
+    if (written.problem == WriteProblem::None && tagged.isOpen() && !writeTags(tagged, type, target.tags()))
+        written = failed(WriteProblem::StorageFailed, EIO);
     if (written.problem != WriteProblem::None) {
         if (out.file.isOpen())
             out.file.close();

@@ -8,6 +8,7 @@
 #include "audio/write_problem.h"
 #include "core/output_format.h"
 #include "core/progress.h"
+#include "core/sound_tags.h"
 #include "core/sound_element.h"
 #include "core/sound_packets.h"
 
@@ -34,6 +35,8 @@ struct SoundTarget {
     // MP3 file) is written in the form nearest to how it is stored instead: MP3 frames as MP3,
     // everything else as WAV. Movies keep their sounds so; an FLV track fails instead.
     bool keepStoredForm = false;
+    // With `output.tags`: the tags of the sound's file, asked once its name is taken.
+    std::function<SoundTags()> tags;
 };
 
 struct WrittenSound {

@@ -70,6 +70,14 @@ constexpr std::array kOptions = {
                "movie's SeekSamples and SampleCount), encoded MP3 gets LAME's, and\n"
                "MP3 decoded to WAV or FLAC is cut to that range; a sound whose\n"
                "figures cannot be right keeps its frames' length and says why"},
+    OptionRule{"--tags", "", kConvert,
+               [](Options& o, const std::string&) -> std::optional<std::string> {
+                   o.output.tags = true;
+                   return std::nullopt;
+               },
+               "tag each file with where it came from: the title (the sound's\n"
+               "export name, or \"Sound 12\", \"Stream in sprite 5\"), the album (the\n"
+               "movie's file name), the track (the file's number) and a comment"},
     OptionRule{"--out", "DIR", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -198,7 +206,7 @@ std::string optionsHelp() {
 
 std::string usageText() {
     return "Usage: tovarel-cli info [--json] PATH...\n"
-           "       tovarel-cli convert [--to mp3|wav|flac|native] [--gapless] [--out DIR [--keep-tree]]\n"
+           "       tovarel-cli convert [--to mp3|wav|flac|native] [--gapless] [--tags] [--out DIR [--keep-tree]]\n"
            "                           [--keep-timing] [--names export|number] [--jobs N] [--json] [--quiet]\n"
            "                           [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli soundtrack [--to mp3|wav|flac] [--gapless] [--out DIR [--keep-tree]] [--jobs N]\n"

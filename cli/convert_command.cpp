@@ -106,6 +106,7 @@ Conversion convertSource(const Options& options, const Source& of, const OutputP
     request.exportNames = options.exportNames;
     request.outputBase = place.base;
     request.placeFailure = place.failure;
+    request.sourceName = platform::fileNamePart(of.member ? of.member->path : of.path);
     result.job = options.command == Command::Soundtrack ? renderSoundtrack(*input, *check.kind, request, progress)
                                                         : convertSource(*input, *check.kind, request, progress);
     members.release();

@@ -90,6 +90,9 @@ struct ConversionRequest {
     // the source; none when no folder could take them (`placeFailure` says why).
     std::optional<std::string> outputBase;
     Failure placeFailure;
+    // The source's name as the user knows it (an archive member's own), for tags; the file name
+    // of the path converted when empty.
+    std::string sourceName;
 };
 
 } // namespace tovarel

@@ -8,6 +8,7 @@
 #include "core/numbered_output_names.h"
 #include "flv/flv_track.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 
 #include <cerrno>
 
@@ -127,8 +128,9 @@ JobResult convertFlv(const std::string& path, const ConversionRequest& request, 
     if (!copied && !decodedToWav)
         progress.beginPhase(clip.fileSize(), convertingCaption(target));
     const std::string& base = *request.outputBase;
+    const std::string sourceName = request.sourceName.empty() ? std::string(platform::fileNamePart(path)) : request.sourceName;
     const SoundTarget soundTarget{request.output, [&base](std::string_view extension) { return firstFreeNumberedName(base, extension); },
-                             false};
+                                  false, [&] { return soundTagsOf(traits.origin, sourceName, 1, {}); }};
     std::unique_ptr<FlvTrackTiming> timing;
     if (request.keepTiming)
         timing = std::make_unique<FlvTrackTiming>(traits);

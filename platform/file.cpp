@@ -51,7 +51,17 @@ File File::openWith(const std::string& path, int flags) {
 
 File File::openRead(const std::string& path) { return openWith(path, O_RDONLY); }
 File File::createAlways(const std::string& path) { return openWith(path, O_WRONLY | O_CREAT | O_TRUNC); }
-File File::createNew(const std::string& path) { return openWith(path, O_WRONLY | O_CREAT | O_EXCL); }
+// Readable too: a new sound file is read back by the tag writer.
+File File::createNew(const std::string& path) { return openWith(path, O_RDWR | O_CREAT | O_EXCL); }
+
+File File::duplicate() const {
+    if (!isOpen())
+        return File();
+    File copy(::fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+    if (!copy.isOpen())
+        copy.error_ = errno;
+    return copy;
+}
 
 void File::adviseSequential() {
     if (isOpen())

@@ -26,13 +26,17 @@ public:
     static File openRead(const std::string& path);
     // Creates a file, emptying it when it exists already.
     static File createAlways(const std::string& path);
-    // Creates a file that must not exist yet (exclusive creation): claims a new name.
+    // Creates a file that must not exist yet (exclusive creation), open for writing and reading:
+    // claims a new name.
     static File createNew(const std::string& path);
     // Takes over a descriptor opened elsewhere (a memfd, a file without a name); -1 gives a
     // closed File.
     static File adopt(int fd) { return File(fd); }
 
     bool isOpen() const { return fd_ >= 0; }
+    // A second handle on the same open file (its position shared), which stays open when this one
+    // closes; closed when this one is. Writes buffered here are not in it until flushed.
+    File duplicate() const;
     // The system's descriptor, for mapping the file.
     int descriptor() const { return fd_; }
     explicit operator bool() const { return isOpen(); }

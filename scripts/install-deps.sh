@@ -8,7 +8,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   # engine libraries
   zlib1g-dev liblzma-dev libmp3lame-dev libarchive-dev
-  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libtag1-dev
   # desktop program
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins qt6-multimedia-dev
   # the built-in preview plays through Qt Multimedia's GStreamer backend

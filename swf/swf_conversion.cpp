@@ -5,6 +5,7 @@
 #include "audio/sound_writer.h"
 #include "core/numbered_output_names.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
 #include "swf/output_names.h"
 #include "swf/swf_catalogue.h"
 #include "swf/swf_image.h"
@@ -80,6 +81,9 @@ public:
         return name;
     }
 
+    // The number its file took (its track).
+    std::uint32_t number() const { return static_cast<std::uint32_t>(number_.value_or(0)); }
+
 private:
     // The sound's name with `number`, or the movie's own for the lone sound's number 1.
     std::string named(std::int32_t number, std::string_view extension) const {
@@ -153,6 +157,7 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         return result;
     }
     const std::string& base = *request.outputBase;
+    const std::string sourceName = request.sourceName.empty() ? std::string(platform::fileNamePart(path)) : request.sourceName;
 
     progress.beginPhase(image.length(), kDecodingSwf);
     SwfCatalogue catalogue(image.data());
@@ -190,7 +195,8 @@ JobResult convertSwf(const std::string& path, const ConversionRequest& request, 
         const bool stream = origin.role == SoundRole::Stream;
         const auto exported = request.exportNames && !stream ? result.names.find(origin.id) : result.names.end();
         SoundNames names(base, nextNumber, exported != result.names.end() ? &exported->second : nullptr, toWrite == 1);
-        SoundTarget target{request.output, [&names](std::string_view ext) { return names.next(ext); }, true};
+        SoundTarget target{request.output, [&names](std::string_view ext) { return names.next(ext); }, true,
+                           [&] { return soundTagsOf(origin, sourceName, names.number(), result.names); }};
         SwfPacketReader packets(image.data(), sound, done);
         std::unique_ptr<SwfStreamTiming> timing;
         if (request.keepTiming && stream)

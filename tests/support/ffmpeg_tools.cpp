@@ -30,12 +30,8 @@ std::vector<std::uint8_t> ffmpegCopiedPackets(const std::string& path, const std
 }
 
 std::string ffprobeValue(const std::string& path, const std::string& entry) {
-    const bool tag = entry.rfind("format_tags=", 0) == 0;
-    std::vector<std::string> arguments{"-v", "error"};
-    if (!tag)
-        arguments.insert(arguments.end(), {"-select_streams", "a:0", "-show_entries", "stream=" + entry});
-    else
-        arguments.insert(arguments.end(), {"-show_entries", entry});
+    const bool named = entry.find('=') != std::string::npos;
+    std::vector<std::string> arguments{"-v", "error", "-select_streams", "a:0", "-show_entries", named ? entry : "stream=" + entry};
     arguments.insert(arguments.end(), {"-of", "default=noprint_wrappers=1:nokey=1", path});
     const ProgramRun run = runProgram(kFfprobe, arguments);
     std::string value = run.status == 0 ? run.out : std::string();

@@ -17,8 +17,8 @@ std::vector<std::uint8_t> ffmpegSamples(const std::string& path, const std::stri
 // of `format` ("adts", "mp3").
 std::vector<std::uint8_t> ffmpegCopiedPackets(const std::string& path, const std::string& format);
 
-// The value ffprobe gives for `entry` of the first audio stream ("duration_ts") or, with the
-// prefix "format_tags=", a tag of the file ("format_tags=title"); empty when there is none.
+// The value ffprobe gives for `entry` of the first audio stream ("duration_ts"), or for an entry
+// of another section ("format_tags=title", "stream_tags=title"); empty when there is none.
 std::string ffprobeValue(const std::string& path, const std::string& entry);
 
 } // namespace tovarel::testing

@@ -79,4 +79,15 @@ Bytes removeObjectTag(std::uint16_t depth) {
     return tag(SwfTag::RemoveObject2, body);
 }
 
+Bytes namesTag(SwfTag type, const std::vector<std::pair<std::uint16_t, std::string>>& names) {
+    Bytes body;
+    appendU16(body, static_cast<std::uint16_t>(names.size()));
+    for (const auto& [id, name] : names) {
+        appendU16(body, id);
+        body.insert(body.end(), name.begin(), name.end());
+        body.push_back(0);
+    }
+    return tag(type, body);
+}
+
 } // namespace tovarel::testing

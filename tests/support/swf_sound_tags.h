@@ -5,6 +5,10 @@
 #include "core/soundtrack_score.h"
 #include "tests/support/swf_builder.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace tovarel::testing {
 
 // The packed sound-format byte: format (4 bits), rate code (2), sample size (1), sound type (1).
@@ -27,5 +31,7 @@ Bytes placeObjectTag(std::uint16_t depth, std::uint16_t character);
 Bytes removeObjectTag(std::uint16_t depth);
 // DefineSprite with the nested tags (an End tag is not added).
 Bytes spriteTag(std::uint16_t id, const Bytes& nestedTags, std::uint16_t frameCount = 1);
+// ExportAssets or SymbolClass naming characters.
+Bytes namesTag(SwfTag type, const std::vector<std::pair<std::uint16_t, std::string>>& names);
 
 } // namespace tovarel::testing

@@ -14,17 +14,6 @@ namespace {
 
 using namespace testing;
 
-Bytes namesTag(SwfTag type, const std::vector<std::pair<std::uint16_t, std::string>>& names) {
-    Bytes body;
-    appendU16(body, static_cast<std::uint16_t>(names.size()));
-    for (const auto& [id, name] : names) {
-        appendU16(body, id);
-        body.insert(body.end(), name.begin(), name.end());
-        body.push_back(0);
-    }
-    return tag(type, body);
-}
-
 TEST(ExportNamesTest, ExportedSoundsTakeTheirNames) {
     TempFolder folder;
     SwfBuilder movie;
