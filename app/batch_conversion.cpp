@@ -75,7 +75,7 @@ void MainWindow::convertBatch(const std::vector<SourceFile*>& files, bool toMp3)
     for (int row = 0; row < sourceList_->rowCount(); ++row)
         sourceList_->record<SourceFile>(row)->row = row;
     ConversionRequest request;
-    request.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
+    request.output = outputOptionsFor(toMp3, false, settings_.outputChoices());
     request.keepTiming = settings_.keepTiming();
     request.exportNames = settings_.exportNames();
     const int selectedRow = sourceList_->selectedRow();

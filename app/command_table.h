@@ -2,6 +2,8 @@
 // enabled. One loop builds the menus from these tables; one function applies the rules.
 #pragma once
 
+#include "core/output_format.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -39,6 +41,10 @@ enum class CommandId : int {
     SaveSoundtrackMp3 = 32795,
     SaveSoundtrackWav = 32796,
     ExportNames = 32797, // a setting: checked or not
+    Gapless = 32798,          // a setting: checked or not
+    WriteTags = 32799,        // a setting: checked or not
+    LosslessAsFlac = 32800,   // a setting: checked or not
+    KeepNativeCodecs = 32801, // a setting: checked or not
     HelpTopics = 57670,
 };
 
@@ -61,6 +67,10 @@ inline constexpr std::array kSourcePopup = {
     MenuEntry{CommandId::ConvertAllToWav, "Conver&t All to WAV"},
     MenuEntry{CommandId::KeepTiming, "&Keep Timing"},
     MenuEntry{CommandId::ExportNames, "Use &Export Names"},
+    MenuEntry{CommandId::Gapless, "&Gapless"},
+    MenuEntry{CommandId::WriteTags, "Wr&ite Tags"},
+    MenuEntry{CommandId::LosslessAsFlac, "L&ossless as FLAC"},
+    MenuEntry{CommandId::KeepNativeCodecs, "Keep Native Co&decs"},
     kSeparator,
     MenuEntry{CommandId::SaveSoundtrackMp3, "Save &Soundtrack as MP3"},
     MenuEntry{CommandId::SaveSoundtrackWav, "Save Soundtrack as &WAV"},
@@ -168,5 +178,28 @@ struct ListState {
 bool isCommandEnabled(CommandId id, const ListState& state);
 // Whether a popup entry is a setting, shown with a check mark when on.
 bool isCommandCheckable(CommandId id);
+
+// The settings that decide what the conversion commands write.
+struct OutputChoices {
+    bool gapless = false;
+    bool tags = false;
+    bool flac = false;   // Lossless as FLAC: the WAV commands write FLAC
+    bool native = false; // Keep Native Codecs: the MP3 conversions keep each sound's codec
+
+    bool operator==(const OutputChoices&) const = default;
+};
+
+// What a command writes: a conversion to MP3 (`mp3`) or to WAV, or a soundtrack (a mix, which has
+// no codec of its own to keep).
+OutputOptions outputOptionsFor(bool mp3, bool soundtrack, const OutputChoices& choices);
+
+// A popup entry's or button's text and tooltip as the choices make them: with Lossless as FLAC
+// the WAV commands say FLAC, with Keep Native Codecs the MP3 conversions say what they keep.
+struct CommandTexts {
+    std::string_view text;
+    std::string_view tooltip;
+};
+CommandTexts popupTexts(const MenuEntry& entry, const OutputChoices& choices);
+CommandTexts buttonTexts(const ButtonPlace& place, const OutputChoices& choices);
 
 } // namespace tovarel

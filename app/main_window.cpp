@@ -138,6 +138,7 @@ void MainWindow::buildControls() {
         button->setDrawText(false);
         button->setIcons(toQString(place.picture), QString(), false);
     }
+    showCommandButtonTexts(); // as the output choices name them
     SkinButton* homepage = makeButton(kHomepageButton);
     QFont linkFont = buttonFont;
     linkFont.setUnderline(true);
@@ -184,7 +185,7 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addEntry(toQString(entry.text), static_cast<int>(entry.id));
+        QAction* action = menu->addEntry(toQString(popupTexts(entry, settings_.outputChoices()).text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
         if (isCommandCheckable(entry.id)) {
             action->setCheckable(true);
@@ -199,7 +200,29 @@ bool MainWindow::isCommandChecked(CommandId id) const {
     switch (id) {
     case CommandId::KeepTiming: return settings_.keepTiming();
     case CommandId::ExportNames: return settings_.exportNames();
+    case CommandId::Gapless: return settings_.outputChoices().gapless;
+    case CommandId::WriteTags: return settings_.outputChoices().tags;
+    case CommandId::LosslessAsFlac: return settings_.outputChoices().flac;
+    case CommandId::KeepNativeCodecs: return settings_.outputChoices().native;
     default: return false;
+    }
+}
+
+void MainWindow::toggleOutputChoice(bool OutputChoices::*choice) {
+    OutputChoices choices = settings_.outputChoices();
+    choices.*choice = !(choices.*choice);
+    settings_.setOutputChoices(choices);
+    showCommandButtonTexts();
+}
+
+void MainWindow::showCommandButtonTexts() {
+    const OutputChoices choices = settings_.outputChoices();
+    for (const ButtonPlace& place : kCommandButtons) {
+        if (auto* button = qobject_cast<QAbstractButton*>(commandButton(place.id))) {
+            const CommandTexts texts = buttonTexts(place, choices);
+            button->setText(toQString(texts.text));
+            button->setToolTip(toQString(texts.tooltip));
+        }
     }
 }
 
@@ -257,6 +280,10 @@ void MainWindow::runCommand(CommandId id) {
     case CommandId::About: AboutWindow(this, dialogs_).exec(); break;
     case CommandId::KeepTiming: settings_.setKeepTiming(!settings_.keepTiming()); break;
     case CommandId::ExportNames: settings_.setExportNames(!settings_.exportNames()); break;
+    case CommandId::Gapless: toggleOutputChoice(&OutputChoices::gapless); break;
+    case CommandId::WriteTags: toggleOutputChoice(&OutputChoices::tags); break;
+    case CommandId::LosslessAsFlac: toggleOutputChoice(&OutputChoices::flac); break;
+    case CommandId::KeepNativeCodecs: toggleOutputChoice(&OutputChoices::native); break;
     case CommandId::SaveSoundtrackMp3: saveSoundtrack(true); break;
     case CommandId::SaveSoundtrackWav: saveSoundtrack(false); break;
     case CommandId::Separator: break;

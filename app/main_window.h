@@ -54,6 +54,9 @@ public:
     QMenu* popup(std::span<const MenuEntry> entries);
     // Whether a setting entry is on.
     bool isCommandChecked(CommandId id) const;
+    // Turns one output choice on or off, and names the command buttons after the choices.
+    void toggleOutputChoice(bool OutputChoices::*choice);
+    void showCommandButtonTexts();
     ConvertProgressWindow* progressWindow() const { return progressWindow_; }
     // The skinned button of a command (the six commands, the home page link, the caption buttons).
     QWidget* commandButton(CommandId id) const;

@@ -19,6 +19,22 @@ constexpr Key<const char*> kFolder{"Folder", ""};
 constexpr Key<int> kFirstRun{"FirstRun", 1};
 constexpr Key<int> kKeepTiming{"KeepTiming", 0};
 constexpr Key<int> kExportNames{"ExportNames", 0};
+constexpr Key<int> kGapless{"Gapless", 0};
+constexpr Key<int> kWriteTags{"WriteTags", 0};
+constexpr Key<int> kLosslessAsFlac{"LosslessAsFlac", 0};
+constexpr Key<int> kKeepNativeCodecs{"KeepNativeCodecs", 0};
+
+// The output choices and where each is kept.
+struct ChoiceKey {
+    const Key<int>* key;
+    bool OutputChoices::*choice;
+};
+constexpr ChoiceKey kChoiceKeys[] = {
+    {&kGapless, &OutputChoices::gapless},
+    {&kWriteTags, &OutputChoices::tags},
+    {&kLosslessAsFlac, &OutputChoices::flac},
+    {&kKeepNativeCodecs, &OutputChoices::native},
+};
 
 // The program's settings, opened on their group.
 class Options : public QSettings {
@@ -39,6 +55,20 @@ void Settings::setKeepTiming(bool keep) { Options().setValue(kKeepTiming.name, k
 bool Settings::exportNames() const { return Options().value(kExportNames.name, kExportNames.fallback).toInt() != 0; }
 
 void Settings::setExportNames(bool use) { Options().setValue(kExportNames.name, use ? 1 : 0); }
+
+OutputChoices Settings::outputChoices() const {
+    const Options options;
+    OutputChoices choices;
+    for (const ChoiceKey& entry : kChoiceKeys)
+        choices.*entry.choice = options.value(entry.key->name, entry.key->fallback).toInt() != 0;
+    return choices;
+}
+
+void Settings::setOutputChoices(const OutputChoices& choices) {
+    Options options;
+    for (const ChoiceKey& entry : kChoiceKeys)
+        options.setValue(entry.key->name, choices.*entry.choice ? 1 : 0);
+}
 
 bool Settings::takeFirstRun() {
     Options settings;

@@ -1,6 +1,8 @@
 // The program's settings: QSettings of "Quenvia"/"Tovarel", group "Options", with typed keys.
 #pragma once
 
+#include "app/command_table.h"
+
 #include <QString>
 
 namespace tovarel {
@@ -19,6 +21,10 @@ public:
     // Whether exported event sounds are named as the movie exports them; off unless chosen.
     bool exportNames() const;
     void setExportNames(bool use);
+    // What the conversion commands write beyond their type (gapless, tags) and which type the
+    // WAV and MP3 commands write (FLAC, native codecs); all off unless chosen.
+    OutputChoices outputChoices() const;
+    void setOutputChoices(const OutputChoices& choices);
 };
 
 } // namespace tovarel

@@ -4,6 +4,7 @@
 
 #include "app/convert_progress_window.h"
 #include "app/list_cells.h"
+#include "app/settings.h"
 #include "engine/source_jobs.h"
 #include "platform/path.h"
 #include "tools/dialogs.h"
@@ -31,7 +32,7 @@ void MainWindow::saveSoundtrack(bool toMp3) {
     pumpMessages();
 
     ConversionRequest request;
-    request.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
+    request.output = outputOptionsFor(toMp3, true, settings_.outputChoices());
     const OutputPlace place = decideOutputPlace(file.kind, OutputJob::Soundtrack, placeOfFile(file.path));
     request.outputBase = place.base;
     request.placeFailure = place.failure;

@@ -2,12 +2,14 @@
 // again, Cancel in the middle of a batch, and the file manager opening at the end.
 #include "app/convert_progress_window.h"
 #include "tests/gui/main_window_fixture.h"
+#include "tests/support/ffmpeg_tools.h"
 #include "tests/support/sample_movies.h"
 #include "tests/support/signals.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/gui/screenshot.h"
 #include "ui/qt_text.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -163,6 +165,66 @@ TEST_F(BatchConversionTest, KeepTimingIsASettingTheNextConversionUses) {
 
     window->runCommand(CommandId::KeepTiming);
     EXPECT_FALSE(keepTimingEntry());
+}
+
+// The output choices are settings of the source popup beside Keep Timing: the buttons and entries
+// say what they write, and a click on a button writes it.
+TEST_F(BatchConversionTest, OutputChoicesDecideWhatTheCommandsWriteAndSay) {
+    addFiles({put("tone.swf", pcmMovie(0.3)), put("voice.flv", readFile(testDataPath("flv/aac-stereo-44100.flv")))});
+    window->show();
+    auto* wavButton = qobject_cast<QAbstractButton*>(window->commandButton(CommandId::ConvertAllToWav));
+    auto* mp3Button = qobject_cast<QAbstractButton*>(window->commandButton(CommandId::ConvertAllToMp3));
+    ASSERT_TRUE(wavButton && mp3Button);
+    const auto popupTexts = [&] {
+        QStringList texts;
+        for (const QAction* action : window->popup(kSourcePopup)->actions())
+            texts << action->text() + (action->isChecked() ? " (on)" : "");
+        return texts;
+    };
+    const auto click = [&](QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->isEnabled() && statusOf("voice.flv") != "Converting"; }, 20000));
+        QTest::qWait(20);
+    };
+    const auto formatsOf = [&](const QString& name) {
+        selectSource(name);
+        return outputColumn(2);
+    };
+    EXPECT_EQ(wavButton->text(), "Convert to &WAV");
+
+    window->runCommand(CommandId::LosslessAsFlac);
+    EXPECT_TRUE(Settings().outputChoices().flac) << "stored with the settings";
+    EXPECT_EQ(wavButton->text(), "Convert to FLA&C");
+    EXPECT_EQ(wavButton->toolTip(), "Convert all files to FLAC");
+    const QStringList flacTexts = popupTexts();
+    for (const char* text : {"Co&nvert to FLAC", "Conver&t All to FLAC", "Save So&undtrack as FLAC", "L&ossless as FLAC (on)"})
+        EXPECT_TRUE(flacTexts.contains(text)) << text;
+    click(wavButton);
+    EXPECT_EQ(formatsOf("tone.swf"), QStringList{"FLAC"});
+    EXPECT_EQ(formatsOf("voice.flv"), QStringList{"FLAC"});
+
+    window->runCommand(CommandId::KeepNativeCodecs);
+    window->runCommand(CommandId::WriteTags);
+    window->runCommand(CommandId::Gapless);
+    EXPECT_EQ(Settings().outputChoices(), (OutputChoices{true, true, true, true}));
+    EXPECT_EQ(mp3Button->text(), "Convert &Native");
+    EXPECT_TRUE(popupTexts().contains("Con&vert All Keeping Codecs"));
+    saveScreenshot(*window, "main-window-output-choices");
+    QMenu* popup = window->popup(kSourcePopup);
+    popup->popup(window->mapToGlobal(QPoint(200, 120)));
+    saveScreenshot(*popup, "source-popup-output-choices");
+    popup->close();
+    click(mp3Button);
+    EXPECT_EQ(formatsOf("tone.swf"), QStringList{"FLAC"}) << "PCM has no container of its own";
+    EXPECT_EQ(formatsOf("voice.flv"), QStringList{"M4A"});
+    const QString m4a = window->outputList()->cellText(0, OutputColumn::Path);
+    EXPECT_EQ(ffprobeValue(m4a.toStdString(), "format_tags=album"), "voice.flv") << "tagged";
+
+    window->runCommand(CommandId::LosslessAsFlac);
+    window->runCommand(CommandId::KeepNativeCodecs);
+    EXPECT_EQ(wavButton->text(), "Convert to &WAV");
+    EXPECT_EQ(mp3Button->text(), "Convert to &MP3");
+    window->hide();
 }
 
 // Use Export Names: the next conversion names the exported sound by its name.

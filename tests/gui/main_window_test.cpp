@@ -139,7 +139,8 @@ TEST_F(MainWindowShellTest, TabGoesInReadingOrderAndShowsWhereTheFocusIs) {
 TEST_F(MainWindowShellTest, PopupsListTheirEntriesInOrderWithTheRulesApplied) {
     EXPECT_EQ(texts(window->popup(kSourcePopup)),
               (QStringList{"&Play (off)", "&Remove (off)", "Remove Al&l (off)", "-", "&Convert to MP3 (off)", "Co&nvert to WAV (off)",
-                           "Con&vert All to MP3 (off)", "Conver&t All to WAV (off)", "&Keep Timing", "Use &Export Names", "-",
+                           "Con&vert All to MP3 (off)", "Conver&t All to WAV (off)", "&Keep Timing", "Use &Export Names",
+                           "&Gapless", "Wr&ite Tags", "L&ossless as FLAC", "Keep Native Co&decs", "-",
                            "Save &Soundtrack as MP3 (off)", "Save Soundtrack as &WAV (off)", "-", "&Add Files...", "Add &Folder...", "-",
                            "&Browse Folder... (off)"}));
     addFiles({put("a.swf", pcmMovie(0.2))});

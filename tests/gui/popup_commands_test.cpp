@@ -198,6 +198,10 @@ protected:
         case CommandId::About: return [this] { return modalsSeen.contains("tovarel::AboutWindow"); };
         case CommandId::KeepTiming: return [this] { return settings.keepTiming(); };
         case CommandId::ExportNames: return [this] { return settings.exportNames(); };
+        case CommandId::Gapless: return [this] { return settings.outputChoices().gapless; };
+        case CommandId::WriteTags: return [this] { return settings.outputChoices().tags; };
+        case CommandId::LosslessAsFlac: return [this] { return settings.outputChoices().flac; };
+        case CommandId::KeepNativeCodecs: return [this] { return settings.outputChoices().native; };
         case CommandId::SaveSoundtrackMp3:
         case CommandId::SaveSoundtrackWav:
             return [id] {
