@@ -11,9 +11,10 @@ extern "C" {
 namespace tovarel {
 namespace {
 
-// FFmpeg's levels run from 0 to 12; level 1 encodes several times faster than the default 5 and
-// makes files a few per cent larger, still about half the size of WAV.
-constexpr int kCompressionLevel = 1;
+// FFmpeg's levels run from 0 to 12. Its encoder takes about as long at every level up to its
+// default of 5 (the lower ones leave out the LPC and stereo search that shrink the files by a
+// third), so the default it is: about 45 % of WAV's size for music.
+constexpr int kCompressionLevel = 5;
 
 } // namespace
 
