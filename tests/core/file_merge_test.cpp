@@ -1,5 +1,6 @@
 // Merging files: the exact concatenation in the order given, and a target that survives failures.
 #include "core/file_merge.h"
+#include "core/mp3_info_frame.h"
 #include "platform/write_failure_seam.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/test_files.h"
@@ -48,6 +49,30 @@ TEST_F(FileMergeTest, TheTargetIsTheExactConcatenationInOrder) {
     reordered.insert(reordered.end(), a.begin(), a.end());
     reordered.insert(reordered.end(), b.begin(), b.end());
     EXPECT_EQ(readFile(target), reordered) << "an existing target is replaced";
+}
+
+TEST_F(FileMergeTest, TagsAndInfoFramesThatDescribeOneFileAreLeftOut) {
+    // Tagged gapless files: an ID3v2 tag (with a footer, in one), an Info frame, then the frames.
+    Mp3FrameHeader like;
+    like.version = 10;
+    like.layer = 3;
+    like.sampleRate = 44100;
+    like.channels = 2;
+    const Bytes info = mp3InfoFrame(like, {10, 5000, 1105, 700, true});
+    const auto tagged = [&](const Bytes& frames, bool footer) {
+        Bytes file = {'I', 'D', '3', 4, 0, static_cast<std::uint8_t>(footer ? 0x10 : 0), 0, 0, 1, 2}; // 130 bytes of tag
+        file.resize(file.size() + 130 + (footer ? 10 : 0), 0);
+        file.insert(file.end(), info.begin(), info.end());
+        file.insert(file.end(), frames.begin(), frames.end());
+        return file;
+    };
+    const Bytes a = content(4000, 1), b = content(3000, 2), plain = content(500, 3);
+    const std::string target = folder.file("merged.mp3");
+    ASSERT_TRUE(mergeFiles({put("a.mp3", tagged(a, false)), put("b.mp3", tagged(b, true)), put("c.mp3", plain)}, target));
+    Bytes expected = a;
+    expected.insert(expected.end(), b.begin(), b.end());
+    expected.insert(expected.end(), plain.begin(), plain.end());
+    EXPECT_EQ(readFile(target), expected);
 }
 
 TEST_F(FileMergeTest, FailuresKeepTheTargetAndLeaveNothingBehind) {
