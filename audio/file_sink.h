@@ -4,6 +4,7 @@
 
 #include "audio/pcm_sink.h"
 #include "core/file_type.h"
+#include "core/played_loop.h"
 #include "core/sound_element.h"
 #include "platform/file.h"
 
@@ -22,6 +23,9 @@ public:
     virtual bool libraryMissing() const { return false; }
     // What the finished file holds: its rate, sample size, channels and samples.
     virtual void describe(SoundElement& element) const = 0;
+    // The loop the movie plays the sound in, its playing starting `offset` frames into the file,
+    // for a file that can say so (a WAV file's sampler chunk); called before finish().
+    virtual void keepLoop(const PlayedLoop& /*loop*/, std::uint64_t /*offset*/) {}
 };
 
 // `element` describing a file of `frames` samples in `format`.

@@ -282,6 +282,12 @@ WrittenSound decodeInto(FileType type, const SoundTraits& traits, PacketReader& 
         problem = WriteProblem::NoSamples; // no MP3 file holds no frame
     if (problem != WriteProblem::None)
         return failed(problem, problem == WriteProblem::StorageFailed ? out.file.error() : 0);
+    // Gapless: a sound the movie loops says where its loop lies, from where the movie's playing of
+    // it starts (past an MP3 sound's seek, where the file keeps it).
+    if (gapless && traits.loop) {
+        const bool seekKept = !trimming && storedAsMp3(traits) && traits.mp3Playing && traits.mp3Playing->range.seek > 0;
+        sink->keepLoop(*traits.loop, seekKept ? static_cast<std::uint64_t>(traits.mp3Playing->range.seek) : 0);
+    }
     const DecodedLayout& layout = traits.layout;
     if (!sink->finish({layout.sampleRate, layout.bitsPerSample, layout.channels})) {
         if (sink->libraryMissing())

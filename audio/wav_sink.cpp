@@ -12,6 +12,7 @@ static_assert(std::endian::native == std::endian::little, "16-bit samples are wr
 
 constexpr std::uint16_t kPcmFormatTag = 1;
 constexpr std::uint32_t kFormatChunkSize = 16;
+constexpr std::size_t kSamplerChunkSize = 8 + 36 + 24; // header, the sampler's fields, one loop
 
 void put16(std::uint8_t* at, std::uint16_t value) {
     at[0] = static_cast<std::uint8_t>(value);
@@ -66,19 +67,42 @@ bool WavSink::write(const std::uint8_t* data, std::size_t frames) {
     return file_.write(data, frames * format_.frameBytes());
 }
 
+void WavSink::keepLoop(const PlayedLoop& loop, std::uint64_t offset) {
+    loop_ = loop;
+    loopOffset_ = offset;
+}
+
+bool WavSink::appendLoop(std::uint64_t dataSize) {
+    const auto frames = loop_ ? loopFrames(*loop_, format_.sampleRate, loopOffset_, frames_) : std::nullopt;
+    if (!frames || frames->last > UINT32_MAX || format_.sampleRate == 0)
+        return true;
+    // A chunk starts at an even offset; then the sampler chunk with its one loop (forward, played
+    // the movie's number of times), the sample period in nanoseconds and MIDI note 60.
+    std::array<std::uint8_t, 1 + kSamplerChunkSize> chunk{};
+    std::uint8_t* at = chunk.data() + (dataSize % 2);
+    std::memcpy(at, "smpl", 4);
+    const std::uint32_t fields[] = {kSamplerChunkSize - 8, 0, 0, 1'000'000'000u / format_.sampleRate, 60, 0, 0, 0, 1, 0,
+                                    0, 0, static_cast<std::uint32_t>(frames->first), static_cast<std::uint32_t>(frames->last), 0,
+                                    frames->count};
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        put32(at + 4 + 4 * i, fields[i]);
+    return file_.write(chunk.data(), dataSize % 2 + kSamplerChunkSize);
+}
+
 bool WavSink::finish(const PcmFormat& unheard) {
     if (!begun_ && !begin(unheard))
         return false;
     if (!file_.isOpen())
         return false;
-    // The sizes: file size - 8 at offset 4, file size - 44 at offset 40.
-    const auto size = file_.size();
-    bool ok = size.has_value() && *size >= kWavHeaderSize;
-    if (ok) {
+    // The sizes: the samples' bytes at offset 40, what follows the first 8 bytes at offset 4.
+    const auto samplesEnd = file_.size();
+    bool ok = samplesEnd.has_value() && *samplesEnd >= kWavHeaderSize && appendLoop(*samplesEnd - kWavHeaderSize);
+    const auto size = ok ? file_.size() : std::nullopt;
+    if (size) {
         ok = patch32(file_, kWavRiffSizeOffset, clampedSize(*size - 8)) &&
-             patch32(file_, kWavDataSizeOffset, clampedSize(*size - kWavHeaderSize));
+             patch32(file_, kWavDataSizeOffset, clampedSize(*samplesEnd - kWavHeaderSize));
     }
-    return file_.close() && ok;
+    return file_.close() && ok && size.has_value();
 }
 
 void WavSink::describe(SoundElement& element) const { describePcm(element, format_, frames_); }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace tovarel {
 
@@ -34,6 +35,8 @@ public:
     bool finish(const PcmFormat& unheard) override;
     bool writeFailed() const override { return file_.writeFailed(); }
     void describe(SoundElement& element) const override;
+    // The loop goes into a "smpl" chunk after the samples, as samplers and game engines read it.
+    void keepLoop(const PlayedLoop& loop, std::uint64_t offset) override;
     const PcmFormat& format() const { return format_; }
     bool begun() const { return begun_; }
 
@@ -42,6 +45,10 @@ private:
     PcmFormat format_;
     std::uint64_t frames_ = 0;
     bool begun_ = false;
+    bool appendLoop(std::uint64_t dataSize);
+
+    std::optional<PlayedLoop> loop_;
+    std::uint64_t loopOffset_ = 0;
 };
 
 } // namespace tovarel

@@ -68,7 +68,8 @@ constexpr std::array kOptions = {
                "every file plays exactly the samples the movie plays: copied MP3\n"
                "gets an Info frame that says where its sound starts and ends (the\n"
                "movie's SeekSamples and SampleCount), encoded MP3 gets LAME's, and\n"
-               "MP3 decoded to WAV or FLAC is cut to that range; a sound whose\n"
+               "MP3 decoded to WAV or FLAC is cut to that range (a WAV of a sound\n"
+               "the movie loops carries the loop in a smpl chunk); a sound whose\n"
                "figures cannot be right keeps its frames' length and says why"},
     OptionRule{"--tags", "", kConvert,
                [](Options& o, const std::string&) -> std::optional<std::string> {

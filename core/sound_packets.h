@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/mp3_played_range.h"
+#include "core/played_loop.h"
 #include "core/sound_element.h"
 #include "core/sound_format.h"
 #include "core/sound_origin.h"
@@ -56,6 +57,8 @@ struct SoundTraits {
     // MP3 sound of a movie that says which of its decoded samples it plays (an event sound, a
     // stream whose head declares a latency), with the facts of its frames.
     std::optional<Mp3Playing> mp3Playing;
+    // An event sound a frame of the movie plays more than once: the first such StartSound's loop.
+    std::optional<PlayedLoop> loop;
 };
 
 // Keeping the timing of a sound whose pieces arrive over time (SWF stream blocks frame by frame,

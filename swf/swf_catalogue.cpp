@@ -6,6 +6,7 @@
 #include "audio/packet_feed.h"
 #include "core/bit_reader.h"
 #include "core/mp3_frame_header.h"
+#include "swf/sound_style_reader.h"
 #include "swf/symbol_names.h"
 
 #include <algorithm>
@@ -95,6 +96,20 @@ void SwfCatalogue::showFrame() { ++stream_.frame; }
 void SwfCatalogue::otherTag(SwfTag type, std::span<const std::uint8_t> tag) {
     if (type == SwfTag::ExportAssets || type == SwfTag::SymbolClass)
         readSymbolNames(tag, [this](std::uint16_t id, const std::string& name) { symbolNames_.emplace(id, name); });
+    if (type == SwfTag::StartSound)
+        startSound(tag);
+}
+
+void SwfCatalogue::startSound(std::span<const std::uint8_t> tag) {
+    BitReader body(tag.data(), tag.size());
+    const std::uint16_t id = body.readU16();
+    const auto style = readSoundStyle(body);
+    const auto sound = eventSounds_.find(id);
+    if (!style || style->syncStop || style->loops < 2 || sound == eventSounds_.end())
+        return;
+    std::optional<PlayedLoop>& loop = sounds_[sound->second].traits.loop;
+    if (!loop) // the first that loops it
+        loop = PlayedLoop{style->inPoint.value_or(0), style->outPoint, style->loops};
 }
 
 void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
@@ -166,6 +181,7 @@ void SwfCatalogue::defineSound(std::span<const std::uint8_t> tag) {
     sound.pieces.push_back(pieceOf(data, size, 0));
     sound.bytes = size;
     sound.place = places_++;
+    eventSounds_[id] = sounds_.size();
     sounds_.push_back(std::move(sound));
 }
 

@@ -94,6 +94,8 @@ private:
     };
 
     void skip(SoundRole role, std::uint16_t id, std::optional<SoundFormat> format, SkipReason reason);
+    // A StartSound: a sound it plays more than once keeps that loop.
+    void startSound(std::span<const std::uint8_t> tag);
     void resetStream();
     SwfPiece pieceOf(const std::uint8_t* data, std::size_t size, std::uint32_t frame) const;
 
@@ -103,6 +105,7 @@ private:
     std::vector<SwfSound> sounds_;
     std::vector<PlacedSkip> skipped_;
     std::map<std::uint16_t, std::string> symbolNames_;
+    std::map<std::uint16_t, std::size_t> eventSounds_; // the entry in sounds_ of each event sound, by id
     std::size_t places_ = 0;
 };
 

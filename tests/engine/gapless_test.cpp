@@ -3,6 +3,7 @@
 // frames' whole length and say why; encoded MP3 plays exactly the samples encoded.
 #include "audio/audio_library.h"
 #include "core/mp3_info_frame.h"
+#include "core/played_loop.h"
 #include "tests/support/ffmpeg_tools.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/source_runs.h"
@@ -210,6 +211,85 @@ TEST_F(GaplessTest, EncodedMp3PlaysExactlyTheSamplesEncoded) {
     const Bytes bareFile = readFile(bare.element.path);
     EXPECT_FALSE(readMp3InfoFrame(bareFile.data(), bareFile.size()));
     EXPECT_GT(ffmpegSamples(bare.element.path).size() / kFrameBytes, pcm.size());
+}
+
+// The loop of a WAV file's "smpl" chunk: first and last frame, play count; none without one.
+std::optional<LoopFrames> samplerLoop(const Bytes& wav) {
+    const auto u32 = [&](std::size_t at) {
+        return std::uint32_t{wav[at]} | std::uint32_t{wav[at + 1]} << 8 | std::uint32_t{wav[at + 2]} << 16 | std::uint32_t{wav[at + 3]} << 24;
+    };
+    for (std::size_t at = 12; at + 8 <= wav.size();) {
+        const std::uint32_t size = u32(at + 4);
+        if (std::equal(wav.begin() + static_cast<std::ptrdiff_t>(at), wav.begin() + static_cast<std::ptrdiff_t>(at) + 4, "smpl") &&
+            at + 8 + 60 <= wav.size() && u32(at + 8 + 28) == 1)
+            return LoopFrames{u32(at + 8 + 44), u32(at + 8 + 48), u32(at + 8 + 56)};
+        at += 8 + size + (size % 2);
+    }
+    return std::nullopt;
+}
+
+TEST_F(GaplessTest, AWavOfASoundTheMovieLoopsCarriesTheLoop) {
+    // A second of 16-bit PCM at 22.05 kHz; a frame starts it three times from 0.1 s to 0.9 s. An
+    // odd count of 8-bit samples puts a pad byte before the chunk.
+    const Samples pcm = chime(440, 1.0, 22050);
+    Bytes data;
+    for (const std::int16_t sample : pcm)
+        appendU16(data, static_cast<std::uint16_t>(sample));
+    SoundStyle looped;
+    looped.inPoint = 4410;
+    looped.outPoint = 39690;
+    looped.loops = 3;
+    SoundStyle once;
+    once.loops = 1;
+    SwfBuilder builder;
+    builder.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), 22050, data))
+        .add(defineSoundTag(2, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 1001, Bytes(1001, 0x90)))
+        .add(defineSoundTag(3, soundFormatByte(SoundFormat::PcmLittleEndian, 1, false, false), 500, Bytes(500, 0x70)))
+        .add(startSoundTag(1, looped))
+        .add(startSoundTag(2, SoundStyle{false, false, std::nullopt, std::nullopt, 999, {}}))
+        .add(startSoundTag(3, once))
+        .add(tag(SwfTag::ShowFrame, {}))
+        .add(tag(SwfTag::End, {}));
+    const Bytes movie = builder.build(SwfCompression::None);
+    const std::string folder = folder_.file("loops");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_TRUE(writeFile(folder + "/game.swf", movie));
+    for (const bool tags : {false, true}) {
+        SCOPED_TRACE(tags ? "tagged" : "untagged");
+        RunSettings settings;
+        settings.output = {OutputFormat::Wav, true, tags};
+        NullProgress progress;
+        const JobResult result = convertFile(folder + "/game.swf", settings, progress);
+        ASSERT_EQ(result.sounds.size(), 3u);
+        const Bytes first = readFile(result.sounds[0].element.path);
+        EXPECT_EQ(samplerLoop(first), (LoopFrames{2205, 19844, 3}));
+        EXPECT_EQ(samplerLoop(readFile(result.sounds[1].element.path)), (LoopFrames{0, 1000, 999}));
+        EXPECT_EQ(samplerLoop(readFile(result.sounds[2].element.path)), std::nullopt) << "played once";
+        EXPECT_EQ(ffmpegSamples(result.sounds[0].element.path).size(), pcm.size() * 2) << "the samples are all there";
+        EXPECT_EQ(ffmpegSamples(result.sounds[1].element.path).size(), 1001u * 2);
+        if (tags) {
+            EXPECT_EQ(ffprobeValue(result.sounds[0].element.path, "format_tags=album"), "game.swf");
+        }
+        for (const ProducedSound& sound : result.sounds)
+            std::filesystem::remove(sound.element.path);
+    }
+    // Without --gapless the WAV files are as described: no chunk beyond the samples.
+    NullProgress progress;
+    const JobResult plain = convertFile(folder + "/game.swf", false, progress);
+    ASSERT_EQ(plain.sounds.size(), 3u);
+    EXPECT_EQ(samplerLoop(readFile(plain.sounds[0].element.path)), std::nullopt);
+    EXPECT_EQ(std::filesystem::file_size(plain.sounds[0].element.path), 44u + pcm.size() * 2);
+}
+
+TEST_F(GaplessTest, TheLoopOfADecodedMp3CountsFromWhereTheMoviePlaysIt) {
+    SoundStyle looped;
+    looped.inPoint = 1000;
+    looped.loops = 5;
+    const std::uint32_t count = static_cast<std::uint32_t>(wholeSamples() - 1661 - 175);
+    SwfBuilder builder;
+    builder.add(defineSoundTag(1, mp3Format(), count, frames_, 1661)).add(startSoundTag(1, looped)).add(tag(SwfTag::End, {}));
+    const ProducedSound trimmed = convert(builder.build(SwfCompression::None), OutputFormat::Wav, true);
+    EXPECT_EQ(samplerLoop(readFile(trimmed.element.path)), (LoopFrames{1000, count - 1, 5}));
 }
 
 } // namespace
