@@ -41,8 +41,10 @@ public:
             end(child, schedule_.mainEnd);
         std::stable_sort(schedule_.cues.begin(), schedule_.cues.end(),
                          [](const SoundCue& a, const SoundCue& b) { return a.start < b.start; });
+        // What a viewer hears lined up with the picture: at least one pass of the main timeline,
+        // its trailing silence included, and longer while a sound plays on past it.
         for (const SoundCue& cue : schedule_.cues)
-            schedule_.length = std::max(schedule_.length, cue.end);
+            schedule_.length = std::max({schedule_.length, cue.end, schedule_.mainEnd});
         return std::move(schedule_);
     }
 

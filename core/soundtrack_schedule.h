@@ -36,7 +36,8 @@ struct SoundCue {
 struct SoundtrackSchedule {
     std::vector<SoundCue> cues;  // by start
     std::uint64_t mainEnd = 0;   // the end of the main timeline's last frame
-    std::uint64_t length = 0;    // until the last sound ends
+    std::uint64_t length = 0;    // one pass of the main timeline, or until the last sound ends when
+                                 // later; 0 when no sound plays
     bool truncated = false;      // a movie placing more sprites or sounds than the bounds below
 };
 

@@ -116,6 +116,21 @@ TEST(SoundtrackScheduleTest, SpritesPlacedLateLoopAndStopWhenRemoved) {
     EXPECT_EQ(schedule.length, 60000u);
 }
 
+// A viewer watches the whole main timeline: a 100-frame movie at 12.5 fps whose last sound stops
+// at 6.8 s lasts 8 s, its trailing silence included; a sound that plays on past the last frame
+// makes it longer; a movie where nothing plays has no soundtrack at all.
+TEST(SoundtrackScheduleTest, ASoundtrackLastsOnePassOfTheMainTimelineAtLeast) {
+    const std::uint64_t f = 3528;
+    SoundtrackScore score;
+    score.frameRateFixed = kTwelveAndAHalfFps;
+    score.main = timeline(100, {{80, start(1)}});
+    const std::uint64_t sixPointEight = 6 * 44100 + 8 * 4410;
+    EXPECT_EQ(scheduleSoundtrack(score, {{{1, sixPointEight - 80 * f}}, {}}).length, 100 * f) << "8 s";
+    EXPECT_EQ(scheduleSoundtrack(score, {{{1, 30 * f}}, {}}).length, 110 * f) << "the sound plays on";
+    score.main = timeline(100, {});
+    EXPECT_EQ(scheduleSoundtrack(score, {{{1, 30 * f}}, {}}).length, 0u) << "nothing plays";
+}
+
 TEST(SoundtrackScheduleTest, NestedSpritesAndWhatALoopTakesAway) {
     // Sprite 50 (two frames) places sprite 60 in its second frame: when 50 loops, 60 goes.
     SoundtrackScore score;

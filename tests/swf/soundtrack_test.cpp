@@ -186,7 +186,8 @@ TEST_F(SoundtrackTest, ASpritePlacedLateAndRemovedPlaysItsStreamWithItsGap) {
     EXPECT_NEAR(double(onset(mix, 0, 6 * kFrame)), 5.0 * kFrame, kTolerance);
     EXPECT_TRUE(silent(mix, 10 * kFrame + kTolerance, 15 * kFrame - kTolerance)) << "the gap, kept";
     EXPECT_NEAR(double(onset(mix, 10 * kFrame + kTolerance, 16 * kFrame)), 15.0 * kFrame, kTolerance);
-    EXPECT_LE(mix.size() / 2, 30 * kFrame + kTolerance) << "stopped where the sprite is removed";
+    EXPECT_TRUE(silent(mix, 30 * kFrame + kTolerance, mix.size() / 2)) << "stopped where the sprite is removed";
+    EXPECT_EQ(mix.size() / 2, 40 * kFrame) << "one pass of the main timeline";
 }
 
 TEST_F(SoundtrackTest, NothingPlaysWithoutStartSoundAndNothingIsLeft) {
