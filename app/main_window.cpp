@@ -180,12 +180,13 @@ QMenu* MainWindow::popup(std::span<const MenuEntry> entries) {
     auto* menu = new IconMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const ListState state = listState();
+    const OutputChoices choices = settings_.outputChoices(); // read once, not for each entry
     for (const MenuEntry& entry : entries) {
         if (entry.id == CommandId::Separator) {
             menu->addSeparator();
             continue;
         }
-        QAction* action = menu->addEntry(toQString(popupTexts(entry, settings_.outputChoices()).text), static_cast<int>(entry.id));
+        QAction* action = menu->addEntry(toQString(popupTexts(entry, choices).text), static_cast<int>(entry.id));
         action->setEnabled(isCommandEnabled(entry.id, state));
         if (isCommandCheckable(entry.id)) {
             action->setCheckable(true);

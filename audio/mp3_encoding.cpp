@@ -111,10 +111,7 @@ std::uint64_t Mp3Encoding::encodedSamples() const {
 }
 
 void Mp3Encoding::describe(SoundElement& element) const {
-    element.channels = static_cast<std::int16_t>(channels_);
-    element.bitsPerSample = 16;
-    element.sampleRate = sampleRate();
-    element.sampleCount = static_cast<std::uint32_t>(std::min<std::uint64_t>(encodedSamples(), UINT32_MAX));
+    describePcm(element, {sampleRate(), 16, channels_}, encodedSamples());
 }
 
 } // namespace tovarel

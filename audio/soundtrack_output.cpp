@@ -24,15 +24,15 @@ std::string freeSoundtrackName(const std::string& base, OutputFormat format) {
 }
 
 bool writeSoundtrack(const SoundtrackSchedule& schedule, const std::function<const PreparedSound*(const SoundCue&)>& soundOf,
-                     const std::string& base, const OutputOptions& format, Progress& progress, SoundtrackFile& file, Failure& failure) {
+                     const std::string& base, const OutputOptions& output, Progress& progress, SoundtrackFile& file, Failure& failure) {
     file = SoundtrackFile{};
     std::string path;
     platform::File out;
-    if (!claimNewFile([&] { return freeSoundtrackName(base, format.format); }, path, out)) {
+    if (!claimNewFile([&] { return freeSoundtrackName(base, output.format); }, path, out)) {
         failure = failureOf(FailureKind::CannotCreateOutput, "cannot create the soundtrack's file", out.error());
         return false;
     }
-    const std::unique_ptr<FileSink> sink = makeFileSink(soundtrackFileType(format.format), out, format.gapless);
+    const std::unique_ptr<FileSink> sink = makeFileSink(soundtrackFileType(output.format), out, output.gapless);
     constexpr PcmFormat kSoundtrackFormat{kSoundtrackRate, 16, 2};
     MixOutcome mixed = MixOutcome::WriteFailed;
     if (sink->begin(kSoundtrackFormat)) {

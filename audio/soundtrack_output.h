@@ -26,7 +26,7 @@ struct SoundtrackFile {
 // Mixes `schedule` and writes it beside `base`. On failure nothing is left behind and `failure`
 // says why.
 bool writeSoundtrack(const SoundtrackSchedule& schedule, const std::function<const PreparedSound*(const SoundCue&)>& soundOf,
-                     const std::string& base, const OutputOptions& format, Progress& progress, SoundtrackFile& file, Failure& failure);
+                     const std::string& base, const OutputOptions& output, Progress& progress, SoundtrackFile& file, Failure& failure);
 
 // The type of a soundtrack's file for the target: MP3, WAV, or FLAC for the lossless targets.
 FileType soundtrackFileType(OutputFormat format);

@@ -27,42 +27,39 @@ void fill(TagLib::Tag& tag, const SoundTags& tags) {
     tag.setComment(text(tags.comment));
 }
 
+// Fills the tag of `file` that `tagOf` gives and saves it with `saveArguments`.
+template <typename TaggedFile, typename TagOf, typename... Save>
+bool fillAndSave(TaggedFile& file, const SoundTags& tags, TagOf tagOf, Save... saveArguments) {
+    if (!file.isValid())
+        return false;
+    TagLib::Tag* tag = tagOf(file);
+    if (!tag)
+        return false;
+    fill(*tag, tags);
+    return file.save(saveArguments...);
+}
+
 bool save(TagLib::IOStream& stream, FileType type, const SoundTags& tags) {
     switch (type) {
     case FileType::Mp3: {
         TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-        if (!file.isValid())
-            return false;
-        fill(*file.ID3v2Tag(true), tags);
-        return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers);
+        return fillAndSave(file, tags, [](auto& f) { return f.ID3v2Tag(true); }, TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers);
     }
     case FileType::Flac: {
         TagLib::FLAC::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
-        if (!file.isValid())
-            return false;
-        fill(*file.xiphComment(true), tags);
-        return file.save();
+        return fillAndSave(file, tags, [](auto& f) { return f.xiphComment(true); });
     }
     case FileType::M4a: {
         TagLib::MP4::File file(&stream, false);
-        if (!file.isValid() || !file.tag())
-            return false;
-        fill(*file.tag(), tags);
-        return file.save();
+        return fillAndSave(file, tags, [](auto& f) { return f.tag(); });
     }
     case FileType::Spx: {
         TagLib::Ogg::Speex::File file(&stream, false);
-        if (!file.isValid() || !file.tag())
-            return false;
-        fill(*file.tag(), tags);
-        return file.save();
+        return fillAndSave(file, tags, [](auto& f) { return f.tag(); });
     }
     case FileType::Wav: {
         TagLib::RIFF::WAV::File file(&stream, false);
-        if (!file.isValid())
-            return false;
-        fill(*file.InfoTag(), tags);
-        return file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripOthers);
+        return fillAndSave(file, tags, [](auto& f) { return f.InfoTag(); }, TagLib::RIFF::WAV::File::Info, TagLib::File::StripOthers);
     }
     }
     return false;

@@ -22,6 +22,12 @@ constexpr std::array<std::uint32_t, 3> kMpeg1SampleRates = {44100, 48000, 32000}
 
 } // namespace
 
+std::size_t layer3SideInfoSize(const Mp3FrameHeader& header) {
+    if (header.version == 10)
+        return header.channels == 1 ? 17 : 32;
+    return header.channels == 1 ? 9 : 17;
+}
+
 std::optional<Mp3FrameHeader> parseMp3FrameHeader(const std::uint8_t* data, std::size_t size) {
     if (size < kHeaderSize || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0)
         return std::nullopt;

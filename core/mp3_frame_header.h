@@ -18,6 +18,10 @@ struct Mp3FrameHeader {
     std::uint32_t samplesPerFrame = 0; // per channel
 };
 
+// The bytes of Layer III side information after a frame's header (and CRC): MPEG-1 carries two
+// granules a frame, MPEG-2 and 2.5 one.
+std::size_t layer3SideInfoSize(const Mp3FrameHeader& header);
+
 // Reads the header at `data` (at least 4 bytes). None when it is not a valid frame header: no
 // sync word, a reserved version, layer, bitrate or rate, or the free-format bitrate (whose frame
 // length cannot be known from the header).

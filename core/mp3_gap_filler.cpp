@@ -13,16 +13,9 @@ constexpr std::uint8_t kPaddingBit = 0x02; // in the third header byte
 // The most main data a Layer III frame can take from before it: main_data_begin is 9 bits.
 constexpr std::size_t kMaxReservoir = 511;
 
-// Layer III side information after the header (and CRC): MPEG-1 has two granules a frame.
-std::size_t sideInfoSize(const Mp3FrameHeader& header) {
-    if (header.version == 10)
-        return header.channels == 1 ? 17 : 32;
-    return header.channels == 1 ? 9 : 17;
-}
-
 // Where a frame's main data starts, from the frame's first byte; Layer I and II have none.
 std::size_t mainDataStart(const Mp3FrameHeader& header, bool crc) {
-    return kHeaderSize + (crc ? kCrcSize : 0) + sideInfoSize(header);
+    return kHeaderSize + (crc ? kCrcSize : 0) + layer3SideInfoSize(header);
 }
 
 } // namespace

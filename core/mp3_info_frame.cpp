@@ -22,13 +22,6 @@ constexpr char kEncoder[] = "LAME3.100"; // the name decoders look for before th
 constexpr std::array<std::uint16_t, 15> kMpeg1Kbps = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
 constexpr std::array<std::uint16_t, 15> kMpeg2Kbps = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
 
-// Layer III side information: 32 or 17 bytes in MPEG-1, 17 or 9 in MPEG-2 and 2.5.
-std::size_t sideInfoSize(std::uint8_t version, std::uint8_t channels) {
-    if (version == 10)
-        return channels == 1 ? 17 : 32;
-    return channels == 1 ? 9 : 17;
-}
-
 void put32(std::uint8_t* at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
         at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
@@ -56,7 +49,7 @@ std::uint8_t rateIndexOf(const Mp3FrameHeader& like) {
 } // namespace
 
 std::vector<std::uint8_t> mp3InfoFrame(const Mp3FrameHeader& like, const Mp3InfoFacts& facts) {
-    const std::size_t xingAt = kHeaderSize + sideInfoSize(like.version, like.channels);
+    const std::size_t xingAt = kHeaderSize + layer3SideInfoSize(like);
     const std::size_t needed = xingAt + kXingSize + kLameSize;
     const auto& kbps = like.version == 10 ? kMpeg1Kbps : kMpeg2Kbps;
     const std::uint32_t samplesPerFrame = like.version == 10 ? 1152 : 576;
@@ -96,7 +89,7 @@ std::optional<Mp3InfoFacts> readMp3InfoFrame(const std::uint8_t* data, std::size
     if (!header || header->layer != 3 || header->frameLength > size)
         return std::nullopt;
     const std::uint8_t* const end = data + header->frameLength;
-    const std::uint8_t* at = data + kHeaderSize + ((data[1] & 1) ? 0 : 2) + sideInfoSize(header->version, header->channels);
+    const std::uint8_t* at = data + kHeaderSize + ((data[1] & 1) ? 0 : 2) + layer3SideInfoSize(*header);
     if (end - at < 8 || (std::memcmp(at, "Info", 4) != 0 && std::memcmp(at, "Xing", 4) != 0))
         return std::nullopt;
     Mp3InfoFacts facts;
