@@ -43,7 +43,7 @@ void MainWindow::saveSoundtrack(bool toMp3) {
     const std::string& failure = result.failure.text;
     const SoundtrackPicture picture =
         soundtrackPicture(soundtrack.cues, soundtrack.sampleCount, result.facts.frameRateFixed, soundtrack.frameCount);
-    const QString note = unplayedSoundsNote(soundtrack.unplayed.size());
+    const QString note = soundtrackNote(soundtrack.unplayed.size(), soundtrack.waitsPlayedOn, soundtrack.scriptCallsNotUnderstood);
     const bool cancelled = window.cancelled();
     progressWindow_ = nullptr;
     window.finish();

@@ -86,6 +86,18 @@ MixOutcome mixSoundtrack(const SoundtrackSchedule& schedule, const std::function
                 t = runEnd;
             }
         }
+        // Sounds the limit cuts fade out to silence at the end.
+        if (at + frames > schedule.fadeStart && schedule.fadeStart < schedule.length) {
+            const std::uint64_t fade = schedule.length - schedule.fadeStart;
+            for (std::size_t i = 0; i < frames; ++i) {
+                const std::uint64_t position = at + i;
+                if (position < schedule.fadeStart)
+                    continue;
+                const std::int64_t left = static_cast<std::int64_t>(schedule.length - position);
+                for (std::size_t side = 0; side < 2; ++side)
+                    sum[2 * i + side] = static_cast<std::int32_t>(sum[2 * i + side] * left / static_cast<std::int64_t>(fade));
+            }
+        }
         for (std::size_t i = 0; i < frames * 2; ++i)
             out[i] = static_cast<std::int16_t>(std::clamp(sum[i], -32768, 32767));
         if (!write(out.data(), frames))

@@ -1,5 +1,6 @@
 // Mixing a soundtrack: every sound brought to 44.1 kHz stereo once, then each cue of the schedule
-// added in at its place, with its in point, loops and envelope; the sum is clipped, never wrapped.
+// added in at its place, with its in point, loops and envelope; the sum fades out where the
+// schedule cut its sounds at the limit, and is clipped, never wrapped.
 #pragma once
 
 #include "core/progress.h"

@@ -1,9 +1,12 @@
 // Writes a movie of MINUTES minutes (10 by default) at 24 fps as an animation's soundtrack is
 // made: an MP3 stream (22050 Hz mono, 32 kbps) on the main timeline for its whole length, and 40
 // event sounds (chimes of 0.3 to 2 s, 22050 Hz 16-bit PCM) started every few frames, some looping,
-// some with envelopes, some from a sprite placed again and again.
-// Usage: make_soundtrack_movie MINUTES PATH
+// some with envelopes, some from a sprite placed again and again. "scripted" has frame scripts
+// start the event sounds instead (through a function making a Sound object each time), with an
+// enter-frame handler and an interval timer running all along, as games do.
+// Usage: make_soundtrack_movie MINUTES PATH [scripted]
 #include "core/soundtrack_score.h"
+#include "tests/support/avm1_assembler.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/signals.h"
 #include "tests/support/swf_builder.h"
@@ -11,14 +14,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv) {
     using namespace tovarel;
     using namespace tovarel::testing;
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s MINUTES PATH\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "scripted")) {
+        std::fprintf(stderr, "usage: %s MINUTES PATH [scripted]\n", argv[0]);
         return 2;
     }
+    const bool scripted = argc == 4;
     const long minutes = std::strtol(argv[1], nullptr, 10);
     if (minutes <= 0 || minutes > 60) {
         std::fprintf(stderr, "%s: MINUTES must be 1 to 60\n", argv[0]);
@@ -32,7 +37,7 @@ int main(int argc, char** argv) {
     MovieHeader header;
     header.frameRate = kFps << 8;
     header.frameCount = static_cast<std::uint16_t>(std::min<std::size_t>(frames, 65535));
-    movie.header(header);
+    movie.version(scripted ? 8 : 10).header(header);
     constexpr int kSounds = 40;
     for (int id = 1; id <= kSounds; ++id) {
         const Samples chord = chime(220.0 * (1.0 + id % 12 / 12.0), 0.3 + (id % 9) * 0.2, kRate);
@@ -48,6 +53,25 @@ int main(int argc, char** argv) {
     }
     appendBytes(sprite, tag(SwfTag::End, {}));
     movie.add(spriteTag(100, sprite, 12));
+    if (scripted) {
+        std::vector<std::pair<std::uint16_t, std::string>> names;
+        for (int id = 1; id <= kSounds; ++id)
+            names.emplace_back(static_cast<std::uint16_t>(id), "s" + std::to_string(id));
+        movie.add(namesTag(SwfTag::ExportAssets, names));
+        // function playSound(name, loops) { var s = new Sound(); s.attachSound(name); s.start(0, loops); }
+        Avm1Code setUp;
+        Avm1Code body;
+        body.setNew("s", "Sound").callMethod("s", "attachSound", {Register{1}}).callMethod("s", "start", {0, Register{2}});
+        setUp.function2("playSound", {"name", "loops"}, 0, 3, body);
+        // onEnterFrame = function () { frames = frames + 1; }; setInterval(function () { ticks++; }, 100)
+        Avm1Code count;
+        count.push({"frames", "frames"}).op(avm1::Action::GetVariable).op(avm1::Action::Increment).op(avm1::Action::SetVariable);
+        setUp.push({"this"}).op(avm1::Action::GetVariable).push({"onEnterFrame"}).function("", {}, count).op(avm1::Action::SetMember);
+        Avm1Code tick;
+        tick.push({"ticks", "ticks"}).op(avm1::Action::GetVariable).op(avm1::Action::Increment).op(avm1::Action::SetVariable);
+        setUp.push({100}).function("", {}, tick).push({2, "setInterval"}).op(avm1::Action::CallFunction).op(avm1::Action::Pop);
+        movie.add(doActionTag(setUp));
+    }
 
     // The stream: MP3 frames of 576 samples, as many in each frame's block as are due by then.
     const std::vector<Bytes> mp3 = splitMp3Frames(encodeMp3(melody({57, 60, 64, 67, 69, 72, 76, 79}, 0.5, kRate), kRate, 1, 32));
@@ -71,7 +95,10 @@ int main(int argc, char** argv) {
         movie.add(streamBlockTag(block));
         if (frame % 7 == 0) {
             const auto id = static_cast<std::uint16_t>(1 + frame / 7 % kSounds);
-            movie.add(startSoundTag(id, frame % 21 == 0 ? twice : frame % 35 == 0 ? fading : SoundStyle{}));
+            if (scripted)
+                movie.add(doActionTag(Avm1Code().callFunction("playSound", {"s" + std::to_string(id), frame % 21 == 0 ? 2 : 1})));
+            else
+                movie.add(startSoundTag(id, frame % 21 == 0 ? twice : frame % 35 == 0 ? fading : SoundStyle{}));
         }
         if (frame % (5 * kFps) == 0)
             movie.add(placeObjectTag(1, 100));

@@ -79,6 +79,20 @@ constexpr std::array kOptions = {
                "tag each file with where it came from: the title (the sound's\n"
                "export name, or \"Sound 12\", \"Stream in sprite 5\"), the album (the\n"
                "movie's file name), the track (the file's number) and a comment"},
+    OptionRule{"--length", "SECONDS", kSoundtrack,
+               [](Options& o, const std::string& value) -> std::optional<std::string> {
+                   char* end = nullptr;
+                   const double seconds = std::strtod(value.c_str(), &end);
+                   if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 86400)
+                       return "--length takes a number of seconds from 0 to 86400, not '" + value + "'";
+                   o.soundtrackSeconds = seconds;
+                   return std::nullopt;
+               },
+               "how long a soundtrack goes on when the movie stops on a frame, or\n"
+               "loops or keeps starting sounds by script, counted from its start\n"
+               "(default: 120, room for a music loop to play more than once); the\n"
+               "sounds still playing there fade out over the last second. One pass\n"
+               "of the main timeline always plays whole"},
     OptionRule{"--out", "DIR", kConvert | kSoundtrack,
                [](Options& o, const std::string& value) -> std::optional<std::string> {
                    if (value.empty())
@@ -210,8 +224,8 @@ std::string usageText() {
            "       tovarel-cli convert [--to mp3|wav|flac|native] [--gapless] [--tags] [--out DIR [--keep-tree]]\n"
            "                           [--keep-timing] [--names export|number] [--jobs N] [--json] [--quiet]\n"
            "                           [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
-           "       tovarel-cli soundtrack [--to mp3|wav|flac] [--gapless] [--out DIR [--keep-tree]] [--jobs N]\n"
-           "                              [--json] [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
+           "       tovarel-cli soundtrack [--to mp3|wav|flac] [--gapless] [--length SECONDS] [--out DIR [--keep-tree]]\n"
+           "                              [--jobs N] [--json] [--quiet] [--shard K/N|auto] [--report FILE] [--resume FILE] PATH...\n"
            "       tovarel-cli --help | --version\n"
            "\n"
            "Takes the sound out of Flash movies (SWF) and Flash video (FLV) and saves it as MP3, WAV or\n"
@@ -225,10 +239,11 @@ std::string usageText() {
            "  info        print the properties of each movie and the sounds in it\n"
            "  convert     write every sound of each movie as a file of its own, beside the movie\n"
            "              (or, when that folder cannot be written, in the documents folder)\n"
-           "  soundtrack  write each movie's soundtrack as it was heard, its sounds mixed where its\n"
-           "              frames play them, to NAME_soundtrack.mp3, .wav or .flac (44.1 kHz stereo); an FLV\n"
-           "              file gives its track with its timing kept. Sounds started by scripts or\n"
-           "              buttons are not in it\n"
+           "  soundtrack  write each movie's soundtrack as a viewer who touches nothing hears it, its\n"
+           "              sounds mixed where its frames and frame scripts (ActionScript 1 and 2) play\n"
+           "              them, to NAME_soundtrack.mp3, .wav or .flac (44.1 kHz stereo); an FLV file\n"
+           "              gives its track with its timing kept. Sounds started by buttons or keys are\n"
+           "              not in it\n"
            "\n"
            "Options:\n" +
            optionsHelp() +

@@ -23,6 +23,7 @@ struct Options {
     bool quiet = false;        // convert: --quiet, nothing but errors
     bool keepTiming = false;   // convert: --keep-timing, gaps in stream sounds and FLV tracks kept
     bool exportNames = false;  // --names export: event sounds named as the movie exports them
+    double soundtrackSeconds = 120; // soundtrack: --length SECONDS, how long a holding movie plays on
     bool keepTree = false;     // --keep-tree: outputs mirror each source's path under its PATH (needs --out)
     std::optional<std::pair<std::uint32_t, std::uint32_t>> shard; // --shard K/N: shard K of N
     bool shardAuto = false;    // --shard auto: the shard the cluster scheduler gives

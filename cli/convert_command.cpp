@@ -104,6 +104,7 @@ Conversion convertSource(const Options& options, const Source& of, const OutputP
     request.output = options.output;
     request.keepTiming = options.keepTiming;
     request.exportNames = options.exportNames;
+    request.soundtrackSeconds = options.soundtrackSeconds;
     request.outputBase = place.base;
     request.placeFailure = place.failure;
     request.sourceName = platform::fileNamePart(of.member ? of.member->path : of.path);
@@ -184,18 +185,26 @@ void writeSoundtrack(JsonWriter& json, const JobResult& job) {
         else
             json.key("id").value(std::int64_t{cue.id});
         json.key("loops").value(std::int64_t{std::max<std::uint16_t>(cue.style.loops, 1)});
+        json.key("script").value(cue.script);
         json.endObject();
     }
     json.endArray();
-    json.key("notStarted").beginArray(); // event sounds no frame starts: scripts or buttons may
+    json.key("notStarted").beginArray(); // event sounds no frame or script starts: buttons or keys may
     for (const std::uint16_t id : soundtrack.unplayed)
         json.value(std::int64_t{id});
+    json.endArray();
+    json.key("waitsPlayedOn").value(std::int64_t{soundtrack.waitsPlayedOn});
+    json.key("scriptCallsNotUnderstood").value(static_cast<std::int64_t>(soundtrack.scriptCallsNotUnderstood));
+    json.key("notUnderstood").beginArray();
+    for (const std::string& name : soundtrack.notUnderstood)
+        json.value(name);
     json.endArray();
     json.key("truncated").value(soundtrack.truncated);
 }
 
 // "movie.swf: soundtrack: movie_soundtrack.mp3 (01:20, 12 sounds placed); 3 sounds that no frame
-// starts are not in it (scripts or buttons may start them)".
+// or script starts are not in it (buttons or keys may start them); played on past 1 stop that
+// waits for a click; 2 script calls not understood (loadClip(), Tween())".
 std::string soundtrackLine(const std::string& source, const JobResult& job) {
     const SoundtrackFacts soundtrack = job.soundtrack.value_or(SoundtrackFacts{});
     std::string line = source + ": soundtrack: " + soundtrack.path + " (" + formatLength(soundtrack.sampleCount, kSoundtrackRate) +
@@ -205,8 +214,18 @@ std::string soundtrackLine(const std::string& source, const JobResult& job) {
         line += "; the movie places more sounds than a soundtrack holds: the first ones are in it";
     if (!soundtrack.unplayed.empty())
         line += "; " + std::to_string(soundtrack.unplayed.size()) + (soundtrack.unplayed.size() == 1 ? " sound" : " sounds") +
-                " that no frame starts " + (soundtrack.unplayed.size() == 1 ? "is" : "are") +
-                " not in it (scripts or buttons may start them)";
+                " that no frame or script starts " + (soundtrack.unplayed.size() == 1 ? "is" : "are") +
+                " not in it (buttons or keys may start them)";
+    if (soundtrack.waitsPlayedOn > 0)
+        line += "; played on past " + std::to_string(soundtrack.waitsPlayedOn) +
+                (soundtrack.waitsPlayedOn == 1 ? " stop that waits" : " stops that wait") + " for a click";
+    if (soundtrack.scriptCallsNotUnderstood > 0) {
+        line += "; " + std::to_string(soundtrack.scriptCallsNotUnderstood) +
+                (soundtrack.scriptCallsNotUnderstood == 1 ? " script call" : " script calls") + " not understood (";
+        for (std::size_t i = 0; i < soundtrack.notUnderstood.size(); ++i)
+            line += (i > 0 ? ", " : "") + soundtrack.notUnderstood[i];
+        line += ")";
+    }
     return line;
 }
 

@@ -61,6 +61,12 @@ struct SoundtrackFacts {
     // The event sounds the movie holds that no frame starts (scripts or buttons may start them).
     std::vector<std::uint16_t> unplayed;
     std::uint32_t frameCount = 0; // the main timeline's frames, for a ruler
+    // Script calls the movie makes that are not understood here (their sounds may be missing),
+    // and a few of their names.
+    std::size_t scriptCallsNotUnderstood = 0;
+    // Stops of the main timeline that wait for a click in silence, played on past.
+    std::uint32_t waitsPlayedOn = 0;
+    std::vector<std::string> notUnderstood;
 };
 
 struct JobResult {
@@ -93,6 +99,9 @@ struct ConversionRequest {
     // The source's name as the user knows it (an archive member's own), for tags; the file name
     // of the path converted when empty.
     std::string sourceName;
+    // How long a soundtrack goes on when the movie holds or loops by script, in seconds from its
+    // start (one pass of the main timeline always plays whole).
+    double soundtrackSeconds = 120;
 };
 
 } // namespace tovarel

@@ -1,12 +1,13 @@
 // What a movie's timelines do with sound, frame by frame, as read from its tags: the score the
-// soundtrack is played from. Nothing here runs ActionScript: sounds started by scripts or buttons
-// are not in it.
+// soundtrack is played from, with the frame scripts that may start sounds and steer the timelines
+// (kept as bytecode; a script host runs them).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tovarel {
@@ -33,14 +34,29 @@ struct SoundStyle {
     bool operator==(const SoundStyle&) const = default;
 };
 
+// A script a placed clip carries for one of its events (onClipEvent).
+struct ClipScript {
+    enum class Event { Load, EnterFrame };
+    Event event = Event::Load;
+    std::vector<std::uint8_t> actions;
+
+    bool operator==(const ClipScript&) const = default;
+};
+
 // One thing a frame does, in the order of its tags.
 struct FrameEvent {
-    enum class Kind { StartSound, Place, Remove };
+    // Actions: a frame script (run once the frame's other tags are done). InitActions: a sprite's
+    // one-time set-up script, run where it stands.
+    enum class Kind { StartSound, Place, Remove, Actions, InitActions };
     Kind kind = Kind::StartSound;
     std::uint16_t soundId = 0;              // StartSound
     SoundStyle style;                       // StartSound
     std::uint16_t depth = 0;                // Place, Remove
-    std::optional<std::uint16_t> character; // Place: the character put at the depth (none: moved)
+    std::optional<std::uint16_t> character; // Place: the character put at the depth (none: moved);
+                                            // InitActions: the sprite
+    std::string name;                       // Place: the instance's name, if given
+    std::vector<std::uint8_t> actions;      // Actions, InitActions: the bytecode
+    std::vector<ClipScript> clipScripts;    // Place: the new instance's event scripts
 };
 
 struct ScoreTimeline {
@@ -52,12 +68,15 @@ struct ScoreTimeline {
         std::size_t index = 0;
     };
     std::vector<Stream> streams;
+    std::map<std::string, std::uint32_t> labels; // frame labels and the frames they name
 };
 
 struct SoundtrackScore {
     std::uint16_t frameRateFixed = 0; // 8.8
     ScoreTimeline main;
     std::map<std::uint16_t, ScoreTimeline> sprites; // by sprite id
+    std::map<std::string, std::uint16_t> symbols;   // export and class names of characters
+    std::uint16_t version = 0;                      // the movie's SWF version
 };
 
 } // namespace tovarel

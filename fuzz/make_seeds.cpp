@@ -1,5 +1,9 @@
 // Writes the seed corpora of the fuzz targets from the project's fixtures (and the shared ones
 // when present). Usage: make_seeds PROJECT_DIR OUTPUT_DIR
+#include "core/progress.h"
+#include "swf/soundtrack_score_reader.h"
+#include "swf/swf_image.h"
+#include "swf/swf_tag_walker.h"
 #include "tests/support/flv_audio_tags.h"
 
 #include <cstdio>
@@ -56,6 +60,23 @@ int main(int argc, char** argv) {
         const Bytes bytes = read(movie);
         write(out / "swf_extract", std::to_string(count) + ".swf", bytes);
         write(out / "soundtrack_score", std::to_string(count) + ".swf", bytes);
+        // Frame scripts: a version byte, then the bytecode.
+        tovarel::SwfImage image;
+        if (image.load(movie.string(), false)) {
+            tovarel::SoundtrackScoreReader reader(image.frameRateFixed(), image.movie().version);
+            tovarel::NullProgress progress;
+            tovarel::walkSwfTags(image, reader, progress);
+            int script = 0;
+            for (const auto& frame : reader.takeScore().main.frames) {
+                for (const auto& event : frame) {
+                    if (event.actions.empty() || script >= 8)
+                        continue;
+                    Bytes seed = {static_cast<std::uint8_t>(image.movie().version)};
+                    seed.insert(seed.end(), event.actions.begin(), event.actions.end());
+                    write(out / "avm1", std::to_string(count) + "-" + std::to_string(script++), seed);
+                }
+            }
+        }
         // Compressed bodies: compression byte, declared length, body.
         if (bytes.size() > 8 && (bytes[0] == 'C' || bytes[0] == 'Z')) {
             Bytes body = {static_cast<std::uint8_t>(bytes[0] == 'Z'), bytes[4], bytes[5], bytes[6], bytes[7]};

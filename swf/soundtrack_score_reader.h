@@ -1,5 +1,6 @@
 // Reading a movie's soundtrack score from its tags: on each timeline, frame by frame, the sounds
-// StartSound and StartSound2 start (with their SOUNDINFO), and the objects placed and removed.
+// StartSound and StartSound2 start (with their SOUNDINFO), the objects placed (with their names
+// and event scripts) and removed, the frame scripts and labels.
 #pragma once
 
 #include "core/soundtrack_score.h"
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +17,7 @@ namespace tovarel {
 
 class SoundtrackScoreReader final : public SwfSoundTagHandler {
 public:
-    explicit SoundtrackScoreReader(std::uint16_t frameRateFixed);
+    SoundtrackScoreReader(std::uint16_t frameRateFixed, std::uint16_t version);
 
     void defineSound(std::span<const std::uint8_t> tag) override;
     void streamHead(std::span<const std::uint8_t>) override {}
@@ -47,6 +49,9 @@ private:
     void placeObject(SwfTag type, std::span<const std::uint8_t> tag);
     void removeObject(SwfTag type, std::span<const std::uint8_t> tag);
     void nameSymbols(std::span<const std::uint8_t> tag);
+    void addActions(FrameEvent::Kind kind, std::optional<std::uint16_t> sprite, std::span<const std::uint8_t> actions);
+    void initActions(std::span<const std::uint8_t> tag);
+    void labelFrame(std::span<const std::uint8_t> tag);
 
     SoundtrackScore score_;
     std::vector<Open> open_; // the timelines being read, innermost last

@@ -6,6 +6,7 @@
 #include "audio/sound_writer.h"
 #include "audio/soundtrack_output.h"
 #include "platform/scratch_folder.h"
+#include "script/avm1_scripts.h"
 #include "swf/soundtrack_score_reader.h"
 #include "swf/swf_catalogue.h"
 #include "swf/swf_image.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr std::string_view kLoadingSwf = "Loading SWF...";
 constexpr std::string_view kDecodingSwf = "Decoding SWF...";
 constexpr std::string_view kNothingPlays =
-    "nothing plays on the movie's timelines (sounds started by scripts or buttons are not played)";
+    "nothing plays on the movie's timelines or from its scripts (sounds started by buttons or keys are not played)";
 
 // Reads the catalogue and the score in one walk of the tags.
 class BothReaders final : public SwfSoundTagHandler {
@@ -96,7 +97,7 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
     // The sounds and what the timelines do with them.
     progress.beginPhase(image.length(), kDecodingSwf);
     SwfCatalogue catalogue(image.data());
-    SoundtrackScoreReader reader(image.frameRateFixed());
+    SoundtrackScoreReader reader(image.frameRateFixed(), image.movie().version);
     BothReaders both(catalogue, reader);
     walkSwfTags(image, both, progress);
     catalogue.closeStream();
@@ -170,7 +171,14 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
         return fail(swfLoadFailure(SwfLoadError::ChangedWhileRead, 0));
     image.releaseBytes();
 
-    const SoundtrackSchedule schedule = scheduleSoundtrack(score, lengths);
+    // What the timelines and their scripts play.
+    avm1::Avm1Scripts scripts(score.version);
+    SoundtrackLimits limits;
+    limits.length = static_cast<std::uint64_t>(std::clamp(request.soundtrackSeconds, 0.0, 86400.0) * kSoundtrackRate);
+    const SoundtrackSchedule schedule = scheduleSoundtrack(score, lengths, &scripts, limits);
+    soundtrack.scriptCallsNotUnderstood = scripts.notUnderstood();
+    soundtrack.notUnderstood = scripts.notUnderstoodNames();
+    soundtrack.waitsPlayedOn = schedule.waitsPlayedOn;
     soundtrack.cues = schedule.cues;
     soundtrack.truncated = schedule.truncated;
     for (const auto& [id, prepared] : events) {

@@ -14,7 +14,9 @@ enum class SwfTag : std::uint16_t {
     RemoveObject = 5,
     // 6 to 8: JPEG, buttons, JPEG tables
     SetBackgroundColor = 9,
-    // 10 to 13: fonts, text, actions
+    // 10, 11: fonts, text
+    DoAction = 12,
+    // 13
     DefineSound = 14,
     StartSound = 15,
     // 16, 17
@@ -26,11 +28,15 @@ enum class SwfTag : std::uint16_t {
     RemoveObject2 = 28,
     // 29 to 38
     DefineSprite = 39,
-    // 40 to 44
+    // 40 to 42
+    FrameLabel = 43,
+    // 44
     SoundStreamHead2 = 45,
     // 46 to 55
     ExportAssets = 56,
-    // 57 to 69
+    // 57, 58
+    DoInitAction = 59,
+    // 60 to 69
     PlaceObject3 = 70,
     // 71 to 75
     SymbolClass = 76,

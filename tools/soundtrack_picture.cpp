@@ -15,6 +15,8 @@ constexpr std::size_t kMostTicks = 12;
 constexpr std::size_t kMostLoopMarks = 64; // a bar shows at most this many loop starts
 
 QString laneLabel(const SoundCue& cue) {
+    if (cue.script)
+        return QCoreApplication::translate("SoundtrackPicture", "Sound %1, started by a script").arg(cue.id);
     const QString where = cue.timeline == 0 ? QCoreApplication::translate("SoundtrackPicture", "main timeline")
                                             : QCoreApplication::translate("SoundtrackPicture", "sprite %1").arg(cue.timeline);
     if (cue.stream)
@@ -52,7 +54,7 @@ SoundtrackPicture soundtrackPicture(const std::vector<SoundCue>& cues, std::uint
                 found = laneOf.emplace(key, picture.lanes.size()).first;
                 picture.lanes.push_back(ChartLane{laneLabel(cue), cue.stream, {}});
             }
-            ChartBar bar{at(cue.start), at(cue.end), {}, {}};
+            ChartBar bar{at(cue.start), at(cue.end), {}, {}, cue.script};
             for (std::uint64_t loop = cue.start + cue.segment; cue.segment > 0 && loop < cue.end && bar.loopStarts.size() < kMostLoopMarks;
                  loop += cue.segment)
                 bar.loopStarts.push_back(at(loop));

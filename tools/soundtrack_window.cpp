@@ -3,6 +3,8 @@
 
 #include "ui/soundtrack_chart.h"
 
+#include <QStringList>
+
 namespace tovarel {
 
 SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, const SoundtrackPicture& picture, SoundtrackChart** chart) {
@@ -20,11 +22,19 @@ SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, co
     return window;
 }
 
-QString unplayedSoundsNote(std::size_t count) {
-    if (count == 0)
-        return {};
-    return QObject::tr("%n sound(s) of the movie that no frame starts are not in the soundtrack: scripts or buttons may start them.",
-                       nullptr, static_cast<int>(count));
+QString soundtrackNote(std::size_t unplayed, std::size_t waitsPlayedOn, std::size_t notUnderstood) {
+    QStringList parts;
+    if (unplayed > 0)
+        parts << QObject::tr("%n sound(s) of the movie that no frame or script starts are not in the soundtrack: buttons or "
+                             "keys may start them.",
+                             nullptr, static_cast<int>(unplayed));
+    if (waitsPlayedOn > 0)
+        parts << QObject::tr("The movie stops %n time(s) to wait for a click; the soundtrack plays on past the stops.", nullptr,
+                             static_cast<int>(waitsPlayedOn));
+    if (notUnderstood > 0)
+        parts << QObject::tr("%n script call(s) of the movie were not understood: sounds they start may be missing.", nullptr,
+                             static_cast<int>(notUnderstood));
+    return parts.join(QLatin1Char(' '));
 }
 
 } // namespace tovarel

@@ -14,7 +14,9 @@ class SoundtrackChart;
 // Playing starts when asked for. Returns the window and, through `chart`, its lanes.
 SoundPreviewWindow* openSoundtrackWindow(QWidget* owner, const QString& path, const SoundtrackPicture& picture,
                                          SoundtrackChart** chart = nullptr);
-// The note under a movie's soundtrack: which of its sounds no frame starts, and so are not in it.
-QString unplayedSoundsNote(std::size_t count);
+// The note under a movie's soundtrack: how many of its sounds no frame or script starts (so are
+// not in it), how many stops waiting for a click it played on past, and how many of its script
+// calls were not understood (so sounds may be missing).
+QString soundtrackNote(std::size_t unplayed, std::size_t waitsPlayedOn, std::size_t notUnderstood);
 
 } // namespace tovarel

@@ -77,8 +77,9 @@ void SoundtrackChart::paintEvent(QPaintEvent*) {
             QColor fill = lane.stream ? streamColour : eventColour;
             fill.setAlpha(90);
             painter.fillRect(box, fill);
-            painter.setPen(lane.stream ? streamColour : eventColour);
+            painter.setPen(QPen(lane.stream ? streamColour : eventColour, 1, bar.script ? Qt::DashLine : Qt::SolidLine));
             painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(lane.stream ? streamColour : eventColour);
             for (const double loop : bar.loopStarts) {
                 const int x = xAt(loop);
                 painter.drawLine(x, box.top(), x, box.bottom());

@@ -1,7 +1,7 @@
 // The picture of a soundtrack: one lane for each sound, a bar where each of its instances plays
-// (its loops marked, its envelope drawn as the level of each side), the frame numbers along the
-// top, and a marker at the place being played. A click asks to play from there. Its time axis
-// matches a WaveformView of the same width.
+// (its loops marked, its envelope drawn as the level of each side, a dashed edge when a script
+// started it), the frame numbers along the top, and a marker at the place being played. A click
+// asks to play from there. Its time axis matches a WaveformView of the same width.
 #pragma once
 
 #include <QString>
@@ -20,6 +20,7 @@ struct ChartBar {
     double start = 0, end = 0;
     std::vector<double> loopStarts;           // where each loop after the first begins
     std::vector<ChartEnvelopePoint> envelope; // empty: full level throughout
+    bool script = false;                      // started by a script: drawn with a dashed edge
 };
 
 struct ChartLane {

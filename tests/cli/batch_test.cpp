@@ -126,7 +126,7 @@ TEST_F(BatchTest, TwoJobsWriteTheSoundtracksOneJobWrites) {
     EXPECT_NE(one.out.find(R"("source":"./movie.swf","kind":"swf","status":"ok","path":"./movie_soundtrack.mp3","sampleRate":44100,"channels":2,)"),
               std::string::npos)
         << one.out;
-    EXPECT_NE(one.out.find(R"("cues":[{"time":0,"frame":0,"timeline":0,"type":"event","id":1,"loops":1}])"), std::string::npos);
+    EXPECT_NE(one.out.find(R"("cues":[{"time":0,"frame":0,"timeline":0,"type":"event","id":1,"loops":1,"script":false}])"), std::string::npos);
     EXPECT_NE(one.out.find(R"("source":"./quiet.swf","kind":"swf","status":"failure","error":"nothing plays on the movie's timelines)"),
               std::string::npos);
     const auto filesOne = tree(folder.file("one")), filesTwo = tree(folder.file("two"));

@@ -2,6 +2,7 @@
 #include "cli/convert_command.h"
 #include "cli/info_command.h"
 #include "platform/file_system.h"
+#include "tests/support/avm1_assembler.h"
 #include "tests/support/flv_builder.h"
 #include "tests/support/mp3_frames.h"
 #include "tests/support/sample_movies.h"
@@ -232,7 +233,7 @@ TEST(ConvertCommandTest, ExportNamesInTheFileNamesAndTheJson) {
     EXPECT_NE(out.str().find(R"({"path":")" + folder.file("game_Hit.wav") + R"(","id":2,"exportName":"Hit","format")"), std::string::npos);
 }
 
-// The soundtrack's report names what it cannot hold: sounds that no frame starts.
+// The soundtrack's report names what it cannot hold: sounds that no frame or script starts.
 TEST(ConvertCommandTest, SoundtrackReportsTheSoundsNoFrameStarts) {
     TempFolder folder;
     const Samples chord = chime(440, 0.3, 22050);
@@ -245,9 +246,47 @@ TEST(ConvertCommandTest, SoundtrackReportsTheSoundsNoFrameStarts) {
     const CommandRun text = run(Command::Soundtrack, {folder.file("game.swf")}, false);
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out, folder.file("game.swf") + ": soundtrack: " + folder.file("game_soundtrack.mp3") +
-                            " (00:00, 1 sound placed); 2 sounds that no frame starts are not in it (scripts or buttons may start them)\n");
+                            " (00:00, 1 sound placed); 2 sounds that no frame or script starts are not in it (buttons or keys may start them)\n");
     const CommandRun json = run(Command::Soundtrack, {folder.file("game.swf")}, true);
-    EXPECT_NE(json.out.find(R"("notStarted":[1,3],"truncated":false})"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"("notStarted":[1,3],"waitsPlayedOn":0,"scriptCallsNotUnderstood":0,"notUnderstood":[],"truncated":false})"),
+              std::string::npos)
+        << json.out;
+}
+
+// A one-frame movie whose script loops its music: the soundtrack plays the loop to --length and
+// the report says what the script did and did not do.
+TEST(ConvertCommandTest, SoundtrackOfAScriptedMovieRunsToItsLength) {
+    TempFolder folder;
+    const Samples tune = chime(440, 0.5, 22050);
+    SwfBuilder movie;
+    movie.version(8);
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), static_cast<std::uint32_t>(tune.size()),
+                             littleEndianBytes(tune)));
+    movie.add(namesTag(SwfTag::ExportAssets, {{1, "tune"}}));
+    Avm1Code script;
+    script.setNew("s", "Sound").callMethod("s", "attachSound", {"tune"}).callMethod("s", "start", {0, 999});
+    script.callMethod("s", "loadClip", {"elsewhere.swf"});
+    movie.add(doActionTag(script)).add(tag(SwfTag::ShowFrame, {})).add(tag(SwfTag::End, {}));
+    ASSERT_TRUE(writeFile(folder.file("menu.swf"), movie.build(SwfCompression::None)));
+
+    Options options;
+    options.command = Command::Soundtrack;
+    options.json = true;
+    options.soundtrackSeconds = 2.5;
+    options.paths = {folder.file("menu.swf")};
+    const CommandRun json = run(options);
+    EXPECT_EQ(json.status, 0) << json.err;
+    EXPECT_NE(json.out.find(R"("sampleCount":110250,"cues":[{"time":0,"frame":0,"timeline":0,"type":"event","id":1,"loops":999,"script":true}])"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(R"x("scriptCallsNotUnderstood":1,"notUnderstood":["loadClip()"])x"), std::string::npos) << json.out;
+    const CommandRun text = run(Command::Soundtrack, {folder.file("menu.swf")}, false);
+    EXPECT_EQ(text.out, folder.file("menu.swf") + ": soundtrack: " + folder.file("menu_soundtrack_1.mp3") +
+                            " (02:00, 1 sound placed); 1 script call not understood (loadClip())\n")
+        << "two minutes by default";
+    const ParsedCommandLine wrong = parseCommandLine({"soundtrack", "--length", "forever", "menu.swf"});
+    ASSERT_FALSE(wrong.options);
+    EXPECT_EQ(wrong.error, "--length takes a number of seconds from 0 to 86400, not 'forever'");
 }
 
 // The listing of `info` names the sounds `convert` writes, in the same order.

@@ -1,6 +1,7 @@
 // Playing a score: onsets at the exact 8.8 frame rate, loops, in and out points, SyncStop and
 // SyncNoMultiple, sprites placed late, looping and removed, streams cut with their sprite.
 #include "core/soundtrack_schedule.h"
+#include "tests/support/score_events.h"
 
 #include <gtest/gtest.h>
 
@@ -9,35 +10,12 @@ namespace {
 
 constexpr std::uint16_t kTwelveAndAHalfFps = 0x0C80; // 3528 samples a frame at 44.1 kHz
 
-FrameEvent start(std::uint16_t id, SoundStyle style = {}) {
-    FrameEvent event;
-    event.soundId = id;
-    event.style = std::move(style);
-    return event;
-}
+using testing::placeEvent;
+using testing::removeEvent;
+using testing::startEvent;
 
-FrameEvent place(std::uint16_t depth, std::uint16_t character) {
-    FrameEvent event;
-    event.kind = FrameEvent::Kind::Place;
-    event.depth = depth;
-    event.character = character;
-    return event;
-}
-
-FrameEvent removeAt(std::uint16_t depth) {
-    FrameEvent event;
-    event.kind = FrameEvent::Kind::Remove;
-    event.depth = depth;
-    return event;
-}
-
-// A timeline of `frames` frames with the given events in the given frames.
 ScoreTimeline timeline(std::size_t frames, const std::vector<std::pair<std::size_t, FrameEvent>>& events) {
-    ScoreTimeline result;
-    result.frames.resize(frames);
-    for (const auto& [frame, event] : events)
-        result.frames[frame].push_back(event);
-    return result;
+    return testing::scoreTimeline(frames, events);
 }
 
 // start, end (in 3528-sample frames when they fall on frames) and the sound of each cue.
@@ -71,14 +49,14 @@ TEST(SoundtrackScheduleTest, EventSoundsWithTheirStyles) {
         ScoreTimeline main;
         std::vector<Expected> cues;
     } cases[] = {
-        {"onsets at the frames' times", timeline(20, {{0, start(1)}, {10, start(1)}}), {{1, 0, 10000}, {1, 35280, 45280}}},
-        {"three loops", timeline(20, {{2, start(1, loops3)}}), {{1, 7056, 37056}}},
-        {"loops stop with the main timeline", timeline(20, {{0, start(1, loopsForever)}}), {{1, 0, 70560}}},
-        {"in and out points", timeline(5, {{0, start(1, inOut)}}), {{1, 0, 4000}}},
-        {"SyncStop stops what plays", timeline(20, {{0, start(2)}, {5, start(2, stop)}}), {{2, 0, 17640}}},
-        {"SyncNoMultiple while one plays", timeline(20, {{0, start(3)}, {1, start(3, noMultiple)}, {4, start(3, noMultiple)}}),
+        {"onsets at the frames' times", timeline(20, {{0, startEvent(1)}, {10, startEvent(1)}}), {{1, 0, 10000}, {1, 35280, 45280}}},
+        {"three loops", timeline(20, {{2, startEvent(1, loops3)}}), {{1, 7056, 37056}}},
+        {"loops stop with the main timeline", timeline(20, {{0, startEvent(1, loopsForever)}}), {{1, 0, 70560}}},
+        {"in and out points", timeline(5, {{0, startEvent(1, inOut)}}), {{1, 0, 4000}}},
+        {"SyncStop stops what plays", timeline(20, {{0, startEvent(2)}, {5, startEvent(2, stop)}}), {{2, 0, 17640}}},
+        {"SyncNoMultiple while one plays", timeline(20, {{0, startEvent(3)}, {1, startEvent(3, noMultiple)}, {4, startEvent(3, noMultiple)}}),
          {{3, 0, 8000}, {3, 14112, 22112}}},
-        {"a sound that was not produced", timeline(5, {{0, start(9)}}), {}},
+        {"a sound that was not produced", timeline(5, {{0, startEvent(9)}}), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -96,9 +74,9 @@ TEST(SoundtrackScheduleTest, EventSoundsWithTheirStyles) {
 TEST(SoundtrackScheduleTest, SpritesPlacedLateLoopAndStopWhenRemoved) {
     SoundtrackScore score;
     score.frameRateFixed = kTwelveAndAHalfFps;
-    score.main = timeline(12, {{5, place(1, 40)}, {10, removeAt(1)}});
+    score.main = timeline(12, {{5, placeEvent(1, 40)}, {10, removeEvent(1)}});
     score.main.streams.push_back({0, 0});
-    score.sprites[40] = timeline(3, {{0, start(1)}, {2, start(2)}});
+    score.sprites[40] = timeline(3, {{0, startEvent(1)}, {2, startEvent(2)}});
     score.sprites[40].streams.push_back({0, 1});
     const SoundLengths lengths{{{1, 100}, {2, 100}}, {60000, 60000}};
     const SoundtrackSchedule schedule = scheduleSoundtrack(score, lengths);
@@ -123,7 +101,7 @@ TEST(SoundtrackScheduleTest, ASoundtrackLastsOnePassOfTheMainTimelineAtLeast) {
     const std::uint64_t f = 3528;
     SoundtrackScore score;
     score.frameRateFixed = kTwelveAndAHalfFps;
-    score.main = timeline(100, {{80, start(1)}});
+    score.main = timeline(100, {{80, startEvent(1)}});
     const std::uint64_t sixPointEight = 6 * 44100 + 8 * 4410;
     EXPECT_EQ(scheduleSoundtrack(score, {{{1, sixPointEight - 80 * f}}, {}}).length, 100 * f) << "8 s";
     EXPECT_EQ(scheduleSoundtrack(score, {{{1, 30 * f}}, {}}).length, 110 * f) << "the sound plays on";
@@ -135,8 +113,8 @@ TEST(SoundtrackScheduleTest, NestedSpritesAndWhatALoopTakesAway) {
     // Sprite 50 (two frames) places sprite 60 in its second frame: when 50 loops, 60 goes.
     SoundtrackScore score;
     score.frameRateFixed = 0x0100; // a frame a second
-    score.main = timeline(6, {{0, place(1, 50)}});
-    score.sprites[50] = timeline(2, {{1, place(3, 60)}});
+    score.main = timeline(6, {{0, placeEvent(1, 50)}});
+    score.sprites[50] = timeline(2, {{1, placeEvent(3, 60)}});
     score.sprites[60] = timeline(1, {});
     score.sprites[60].streams.push_back({0, 0});
     const SoundtrackSchedule schedule = scheduleSoundtrack(score, {{}, {1000000}});

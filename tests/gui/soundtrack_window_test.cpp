@@ -5,6 +5,7 @@
 #include "tests/gui/fake_preview_player.h"
 #include "tests/gui/main_window_fixture.h"
 #include "tests/gui/screenshot.h"
+#include "tests/support/avm1_assembler.h"
 #include "tests/support/sample_movies.h"
 #include "tests/support/signals.h"
 #include "tests/support/swf_sound_tags.h"
@@ -132,7 +133,7 @@ TEST_F(SoundtrackWindowTest, SavingShowsTheLanesAndPlays) {
     EXPECT_EQ(chart->lanes()[1].bars[0].loopStarts.size(), 1u);
     EXPECT_EQ(chart->ticks().front().label, "1");
     EXPECT_EQ(shown->messageLabel()->text(),
-              "1 sound(s) of the movie that no frame starts are not in the soundtrack: scripts or buttons may start them.");
+              "1 sound(s) of the movie that no frame or script starts are not in the soundtrack: buttons or keys may start them.");
 
     shown->togglePlaying();
     EXPECT_TRUE(playerCalls.contains("play"));
@@ -147,6 +148,43 @@ TEST_F(SoundtrackWindowTest, SavingShowsTheLanesAndPlays) {
     QTest::qWait(50);
     player_->reportPosition(500);
     saveScreenshot(*shown, "soundtrack-window");
+    shown->close();
+}
+
+// A frame script starts the sound: its lane says so, its bar is dashed, and the note counts the
+// script call that was not understood.
+TEST_F(SoundtrackWindowTest, SoundsStartedByScriptsAreMarked) {
+    SwfBuilder movie;
+    MovieHeader header;
+    header.frameRate = 12 << 8;
+    header.frameCount = 12;
+    movie.version(8).header(header);
+    const Samples tone = chime(440, 0.4, 22050);
+    movie.add(defineSoundTag(1, soundFormatByte(SoundFormat::PcmLittleEndian, 2, true, false), static_cast<std::uint32_t>(tone.size()),
+                             littleEndianBytes(tone)));
+    movie.add(namesTag(SwfTag::ExportAssets, {{1, "tune"}}));
+    Avm1Code script;
+    script.setNew("s", "Sound").callMethod("s", "attachSound", {"tune"}).callMethod("s", "start").callFunction("mystery");
+    movie.add(doActionTag(script));
+    for (int frame = 0; frame < 12; ++frame)
+        movie.add(tag(SwfTag::ShowFrame, {}));
+    movie.add(tag(SwfTag::End, {}));
+    addFiles({put("scripted.swf", movie.build(SwfCompression::Zlib))});
+    selectSource("scripted.swf");
+    window->show();
+    window->runCommand(CommandId::SaveSoundtrackWav);
+
+    SoundPreviewWindow* shown = shownWindow("scripted_soundtrack.wav");
+    ASSERT_NE(shown, nullptr) << dialogs.messages.join("; ").toStdString();
+    auto* chart = shown->findChild<SoundtrackChart*>();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(chart->lanes().size(), 1u);
+    EXPECT_EQ(chart->lanes()[0].label, "Sound 1, started by a script");
+    ASSERT_EQ(chart->lanes()[0].bars.size(), 1u);
+    EXPECT_TRUE(chart->lanes()[0].bars[0].script);
+    EXPECT_EQ(shown->messageLabel()->text(),
+              "1 script call(s) of the movie were not understood: sounds they start may be missing.");
+    saveScreenshot(*shown, "soundtrack-window-script");
     shown->close();
 }
 
@@ -171,7 +209,7 @@ TEST_F(SoundtrackWindowTest, AMovieThatPlaysNothingSaysWhy) {
     selectSource("quiet.swf");
     window->runCommand(CommandId::SaveSoundtrackMp3);
     EXPECT_EQ(dialogs.messages, QStringList{"warning: The soundtrack could not be saved: nothing plays on the movie's timelines "
-                                            "(sounds started by scripts or buttons are not played)."});
+                                            "or from its scripts (sounds started by buttons or keys are not played)."});
     EXPECT_FALSE(fs::exists(folder.file("quiet_soundtrack.mp3")));
 }
 

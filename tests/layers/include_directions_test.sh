@@ -5,14 +5,15 @@ set -euo pipefail
 top=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$top"
 
-engine="core platform swf flv audio engine"
+engine="core platform swf flv audio script engine"
 declare -A allowed=(
   [platform]="platform"
   [core]="core platform"
   [audio]="audio core platform"
-  [swf]="swf audio core platform"
+  [script]="script core platform"
+  [swf]="swf script audio core platform"
   [flv]="flv audio core platform"
-  [engine]="engine swf flv audio core platform"
+  [engine]="engine swf flv audio script core platform"
   [cli]="cli $engine"
   [ui]="ui"
   [tools]="tools ui $engine"

@@ -1,11 +1,12 @@
 // Reading the score from a movie's tags: StartSound and StartSound2 (by the names SymbolClass and
 // ExportAssets give), the three PlaceObject tags and both RemoveObject tags, frame by frame on
-// each timeline; damaged tags start nothing.
+// each timeline, with the scripts, labels and instance names; damaged tags start nothing.
 #include "swf/soundtrack_score_reader.h"
 
 #include "core/progress.h"
 #include "swf/swf_image.h"
 #include "swf/swf_tag_walker.h"
+#include "tests/support/avm1_assembler.h"
 #include "tests/support/swf_builder.h"
 #include "tests/support/swf_sound_tags.h"
 #include "tests/support/test_files.h"
@@ -33,14 +34,14 @@ Bytes startByName(const std::string& name) {
     return tag(SwfTag::StartSound2, body);
 }
 
-SoundtrackScore scoreOf(const Bytes& tags) {
+SoundtrackScore scoreOf(const Bytes& tags, std::uint8_t version = 10) {
     SwfBuilder builder;
-    builder.add(tags).add(tag(SwfTag::End, {}));
+    builder.version(version).add(tags).add(tag(SwfTag::End, {}));
     TempFolder folder;
     EXPECT_TRUE(writeFile(folder.file("m.swf"), builder.build(SwfCompression::None)));
     SwfImage image;
     EXPECT_TRUE(image.load(folder.file("m.swf"), false));
-    SoundtrackScoreReader reader(image.frameRateFixed());
+    SoundtrackScoreReader reader(image.frameRateFixed(), image.movie().version);
     NullProgress progress;
     walkSwfTags(image, reader, progress);
     return reader.takeScore();
@@ -89,6 +90,46 @@ TEST(SoundtrackScoreTest, TimelinesFrameByFrame) {
     ASSERT_TRUE(score.sprites.contains(30));
     ASSERT_EQ(score.sprites.at(30).frames.size(), 1u);
     EXPECT_EQ(score.sprites.at(30).frames[0].size(), 1u);
+}
+
+// Frame scripts, a sprite's set-up script, labels, instance names and clip events: kept where
+// they stand, in the order of their tags.
+TEST(SoundtrackScoreTest, ScriptsLabelsAndNames) {
+    const Avm1Code play = Avm1Code().op(avm1::Action::Play);
+    const Avm1Code stop = Avm1Code().op(avm1::Action::Stop);
+    constexpr std::uint32_t kLoad = 0x01, kEnterFrame = 0x02, kKeyUp = 0x80;
+    Bytes tags = tag(SwfTag::ExportAssets, named(30, "Tune"));
+    appendBytes(tags, spriteTag(30, tag(SwfTag::ShowFrame, {}), 1));
+    appendBytes(tags, frameLabelTag("intro"));
+    appendBytes(tags, doInitActionTag(30, stop));
+    appendBytes(tags, placeNamedTag(3, 30, "music", {{kLoad, play}, {kEnterFrame | kKeyUp, stop}, {kKeyUp, play}}));
+    appendBytes(tags, doActionTag(play));
+    appendBytes(tags, tag(SwfTag::ShowFrame, {}));
+    appendBytes(tags, frameLabelTag("loop"));
+    const Bytes whole = placeNamedTag(4, 30, "cut");
+    const Bytes cut(whole.begin() + 6, whole.end() - 2); // the name loses its end: the character is still placed
+    appendBytes(tags, tag(SwfTag::PlaceObject2, cut));
+    appendBytes(tags, tag(SwfTag::ShowFrame, {}));
+
+    const SoundtrackScore score = scoreOf(tags, 6);
+
+    EXPECT_EQ(score.symbols, (std::map<std::string, std::uint16_t>{{"Tune", 30}}));
+    EXPECT_EQ(score.main.labels, (std::map<std::string, std::uint32_t>{{"intro", 0}, {"loop", 1}}));
+    ASSERT_EQ(score.main.frames.size(), 2u);
+    const auto& first = score.main.frames[0];
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].kind, FrameEvent::Kind::InitActions);
+    EXPECT_EQ(first[0].character, 30);
+    EXPECT_EQ(first[0].actions, stop.bytes());
+    EXPECT_EQ(first[1].kind, FrameEvent::Kind::Place);
+    EXPECT_EQ(first[1].name, "music");
+    const std::vector<ClipScript> events{{ClipScript::Event::Load, play.bytes()}, {ClipScript::Event::EnterFrame, stop.bytes()}};
+    EXPECT_EQ(first[1].clipScripts, events) << "key events are for viewers who press keys";
+    EXPECT_EQ(first[2].kind, FrameEvent::Kind::Actions);
+    EXPECT_EQ(first[2].actions, play.bytes());
+    ASSERT_EQ(score.main.frames[1].size(), 1u);
+    EXPECT_EQ(score.main.frames[1][0].character, 30);
+    EXPECT_EQ(score.main.frames[1][0].depth, 4);
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+// One running piece of ActionScript 1/2: a frame script, or a call of a function.
+#pragma once
+
+#include "script/avm1_scripts.h"
+
+namespace tovarel::avm1 {
+
+struct Avm1Scripts::Activation {
+    std::span<const std::uint8_t> code;
+    std::vector<Value> stack;
+    std::vector<Value> registers = std::vector<Value>(4);
+    std::vector<ObjectId> scopes;        // enclosing activations, outermost first
+    std::optional<ObjectId> locals;      // a function's own variables
+    std::vector<ObjectId> with;          // `with` objects, innermost last
+    std::vector<std::size_t> withEnds;   // where each `with` block ends
+    std::vector<std::pair<std::size_t, std::size_t>> tries; // the end of each try block, its catch's size
+    Value self;                          // `this`
+    InstanceId clip = kMainTimeline;     // the timeline the code belongs to
+    InstanceId target = kMainTimeline;   // where timeline actions go (tellTarget moves it)
+    std::shared_ptr<const std::vector<std::string>> pool;
+    std::vector<Value> arguments;
+    std::optional<ObjectId> home;        // the prototype a method was found on (or a class's, constructing)
+    Value super;                         // the prototype above `home`
+};
+
+} // namespace tovarel::avm1

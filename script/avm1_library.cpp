@@ -1,0 +1,279 @@
+// Calling the machine's own functions: the dispatch, and the language helpers (Array, String,
+// Math, the global functions) scripts compute with.
+#include "script/avm1_activation.h"
+#include "script/avm1_natives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace tovarel::avm1 {
+namespace {
+
+double argAt(const std::vector<Value>& args, std::size_t i, double fallback, int version) {
+    return i < args.size() && !args[i].isUndefined() ? toNumber(args[i], version) : fallback;
+}
+
+// A start and end of a slice, negative counting from the end, as Flash takes them.
+std::pair<std::size_t, std::size_t> sliceRange(double start, double end, std::size_t size) {
+    const double n = static_cast<double>(size);
+    const auto clampIndex = [n](double at) { return static_cast<std::size_t>(bounded(at < 0 ? n + at : at, 0.0, n)); };
+    const std::size_t from = clampIndex(std::isnan(start) ? 0 : start);
+    const std::size_t to = clampIndex(std::isnan(end) ? n : end);
+    return {from, std::max(from, to)};
+}
+
+} // namespace
+
+Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Value>& args) {
+    const auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value{}; };
+    switch (native) {
+    case Native::None:
+    case Native::Ignored: return {};
+    case Native::ObjectClass:
+    case Native::ClipClass: return {};
+    case Native::ArrayClass: {
+        if (args.size() == 1 && args[0].type == Value::Type::Number) {
+            const auto array = newArray({});
+            if (array)
+                setMember(Value::ofObject(*array), "length", Value::of(bounded(args[0].number, 0.0, 1e6)));
+            return array ? Value::ofObject(*array) : Value{};
+        }
+        const auto array = newArray(args);
+        return array ? Value::ofObject(*array) : Value{};
+    }
+    case Native::SoundClass:
+        if (self.isObject())
+            soundState(self.object).target = clipOf(arg(0));
+        return {};
+    case Native::StringClass: return Value::of(args.empty() ? std::string{} : text(args[0]));
+    case Native::NumberClass: return Value::of(args.empty() ? 0.0 : number(args[0]));
+    case Native::BooleanClass: return Value::of(!args.empty() && truth(args[0]));
+    case Native::SetInterval: return setTimer(args, true);
+    case Native::SetTimeout: return setTimer(args, false);
+    case Native::ClearTimer: {
+        const double id = number(arg(0));
+        std::erase_if(timers_, [id](const Timer& timer) { return timer.id == id; });
+        return {};
+    }
+    case Native::ParseInt: {
+        const std::string digits = text(arg(0));
+        const int radix = static_cast<int>(bounded(argAt(args, 1, 10, version_), 0, 36));
+        char* end = nullptr;
+        const long long value = std::strtoll(digits.c_str(), &end, radix >= 2 && radix <= 36 ? radix : 10);
+        return Value::of(end == digits.c_str() ? std::nan("") : static_cast<double>(value));
+    }
+    case Native::ParseFloat: {
+        const std::string digits = text(arg(0));
+        char* end = nullptr;
+        const double value = std::strtod(digits.c_str(), &end);
+        return Value::of(end == digits.c_str() ? std::nan("") : value);
+    }
+    case Native::IsNaN: return Value::of(std::isnan(number(arg(0))));
+    case Native::IsFinite: return Value::of(std::isfinite(number(arg(0))));
+    case Native::RegisterClass:
+        if (const auto character = stage_->characterNamed(text(arg(0))); character && arg(1).isObject())
+            registered_[*character] = arg(1).object;
+        return Value::of(true);
+    case Native::GetTimer: return Value::of(std::floor(static_cast<double>(stage_->now()) / 44.1));
+    case Native::Escape: return Value::of(text(arg(0)));
+    case Native::StringFromCharCode: {
+        std::string made;
+        for (const Value& code : args)
+            made.push_back(static_cast<char>(toInt32(number(code)) & 0xFF));
+        return Value::of(cappedString(std::move(made)));
+    }
+    case Native::ObjectHasOwn:
+        return Value::of(self.isObject() && self.object < heap_.size() && heap_[self.object].properties.contains(key(text(arg(0)))));
+    case Native::ObjectToString: return Value::of(text(self));
+    case Native::FunctionCall: {
+        std::vector<Value> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
+        return call(self, arg(0), std::move(rest));
+    }
+    case Native::FunctionApply: {
+        std::vector<Value> rest;
+        if (arg(1).isObject())
+            for (std::uint32_t i = 0, n = arrayLength(arg(1).object); i < n && i < 10000; ++i)
+                rest.push_back(getMember(arg(1), std::to_string(i)));
+        return call(self, arg(0), std::move(rest));
+    }
+    default: break;
+    }
+    if (native >= Native::ClipPlay && native <= Native::ClipStopAllSounds) {
+        const auto clip = clipOf(self);
+        if (native == Native::ClipBytes)
+            return Value::of(100.0);
+        return clip && stage_->alive(*clip) ? clipMethod(native, *clip, args) : Value{};
+    }
+    if (native >= Native::SoundAttach && native <= Native::SoundPosition)
+        return self.isObject() ? soundMethod(native, self.object, args) : Value{};
+    if (native >= Native::ArrayPush && native <= Native::ArrayConcat)
+        return self.isObject() ? arrayMethod(native, self.object, args) : Value{};
+    if (native >= Native::StringCharAt && native <= Native::StringSplit)
+        return stringMethod(native, text(self), args);
+    if (native >= Native::MathAbs && native <= Native::MathLog)
+        return mathFunction(native, args);
+    return {};
+}
+
+Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>& args) {
+    const Value self = Value::ofObject(array);
+    const std::uint32_t length = arrayLength(array);
+    const auto item = [&](std::uint32_t i) { return getMember(self, std::to_string(i)); };
+    const auto setLength = [&](std::uint32_t n) { setMember(self, "length", Value::of(static_cast<double>(n))); };
+    switch (native) {
+    case Native::ArrayPush:
+        for (std::size_t i = 0; i < args.size(); ++i)
+            setMember(self, std::to_string(length + i), args[i]);
+        setLength(length + static_cast<std::uint32_t>(args.size()));
+        return Value::of(static_cast<double>(length + args.size()));
+    case Native::ArrayPop: {
+        if (length == 0)
+            return {};
+        Value last = item(length - 1);
+        setLength(length - 1);
+        return last;
+    }
+    case Native::ArrayShift:
+    case Native::ArrayUnshift: {
+        std::vector<Value> items;
+        for (std::uint32_t i = 0; i < length && i < 100000; ++i)
+            items.push_back(item(i));
+        Value first;
+        if (native == Native::ArrayShift && !items.empty()) {
+            first = items.front();
+            items.erase(items.begin());
+        } else if (native == Native::ArrayUnshift) {
+            items.insert(items.begin(), args.begin(), args.end());
+        }
+        for (std::size_t i = 0; i < items.size(); ++i)
+            setMember(self, std::to_string(i), items[i]);
+        setLength(static_cast<std::uint32_t>(items.size()));
+        return native == Native::ArrayShift ? first : Value::of(static_cast<double>(items.size()));
+    }
+    case Native::ArrayJoin: {
+        const std::string separator = args.empty() || args[0].isUndefined() ? std::string(",") : text(args[0]);
+        std::string joined;
+        for (std::uint32_t i = 0; i < length && joined.size() < limits_.stringLength; ++i)
+            joined += (i > 0 ? separator : std::string{}) + text(item(i));
+        return Value::of(cappedString(std::move(joined)));
+    }
+    case Native::ArraySlice:
+    case Native::ArrayConcat: {
+        std::vector<Value> items;
+        const auto [from, to] = native == Native::ArraySlice
+                                    ? sliceRange(argAt(args, 0, 0, version_), argAt(args, 1, length, version_), length)
+                                    : std::pair<std::size_t, std::size_t>{0, length};
+        for (std::size_t i = from; i < to && i < 100000; ++i)
+            items.push_back(item(static_cast<std::uint32_t>(i)));
+        if (native == Native::ArrayConcat) {
+            for (const Value& more : args) {
+                if (more.isObject() && more.object < heap_.size() && heap_[more.object].array)
+                    for (std::uint32_t i = 0, n = arrayLength(more.object); i < n && items.size() < 100000; ++i)
+                        items.push_back(getMember(more, std::to_string(i)));
+                else
+                    items.push_back(more);
+            }
+        }
+        const auto made = newArray(items);
+        return made ? Value::ofObject(*made) : Value{};
+    }
+    default: return {};
+    }
+}
+
+Value Avm1Scripts::stringMethod(Native native, const std::string& text, std::vector<Value>& args) {
+    const double n = static_cast<double>(text.size());
+    const auto index = [&](std::size_t i, double fallback) {
+        const double at = argAt(args, i, fallback, version_);
+        return static_cast<std::size_t>(bounded(at, 0.0, n));
+    };
+    switch (native) {
+    case Native::StringCharAt: {
+        const double at = argAt(args, 0, 0, version_);
+        return Value::of(at >= 0 && at < n ? std::string(1, text[static_cast<std::size_t>(at)]) : std::string{});
+    }
+    case Native::StringCharCodeAt: {
+        const double at = argAt(args, 0, 0, version_);
+        return Value::of(at >= 0 && at < n ? static_cast<double>(static_cast<unsigned char>(text[static_cast<std::size_t>(at)])) : std::nan(""));
+    }
+    case Native::StringIndexOf:
+    case Native::StringLastIndexOf: {
+        const std::string sought = args.empty() ? std::string("undefined") : this->text(args[0]);
+        const std::size_t found = native == Native::StringIndexOf ? text.find(sought, index(1, 0)) : text.rfind(sought, index(1, n));
+        return Value::of(found == std::string::npos ? -1.0 : static_cast<double>(found));
+    }
+    case Native::StringSubstr: {
+        const double start = argAt(args, 0, 0, version_);
+        const std::size_t from = static_cast<std::size_t>(bounded(start < 0 ? n + start : start, 0.0, n));
+        const double count = argAt(args, 1, n, version_);
+        return Value::of(text.substr(from, static_cast<std::size_t>(bounded(count, 0.0, n))));
+    }
+    case Native::StringSubstring: {
+        std::size_t from = index(0, 0), to = index(1, n);
+        if (from > to)
+            std::swap(from, to);
+        return Value::of(text.substr(from, to - from));
+    }
+    case Native::StringSlice: {
+        const auto [from, to] = sliceRange(argAt(args, 0, 0, version_), argAt(args, 1, n, version_), text.size());
+        return Value::of(text.substr(from, to - from));
+    }
+    case Native::StringToLower:
+    case Native::StringToUpper: {
+        std::string changed = text;
+        for (char& c : changed)
+            c = static_cast<char>(native == Native::StringToLower ? std::tolower(static_cast<unsigned char>(c))
+                                                                  : std::toupper(static_cast<unsigned char>(c)));
+        return Value::of(std::move(changed));
+    }
+    case Native::StringSplit: {
+        std::vector<Value> pieces;
+        const std::string separator = args.empty() || args[0].isUndefined() ? std::string{} : this->text(args[0]);
+        if (args.empty() || args[0].isUndefined()) {
+            pieces.push_back(Value::of(text));
+        } else if (separator.empty()) {
+            for (char c : text)
+                pieces.push_back(Value::of(std::string(1, c)));
+        } else {
+            std::size_t from = 0;
+            while (pieces.size() < 100000) {
+                const std::size_t at = text.find(separator, from);
+                pieces.push_back(Value::of(text.substr(from, at == std::string::npos ? std::string::npos : at - from)));
+                if (at == std::string::npos)
+                    break;
+                from = at + separator.size();
+            }
+        }
+        const auto array = newArray(pieces);
+        return array ? Value::ofObject(*array) : Value{};
+    }
+    default: return {};
+    }
+}
+
+Value Avm1Scripts::mathFunction(Native native, std::vector<Value>& args) {
+    const double x = argAt(args, 0, std::nan(""), version_);
+    const double y = argAt(args, 1, std::nan(""), version_);
+    switch (native) {
+    case Native::MathAbs: return Value::of(std::fabs(x));
+    case Native::MathCeil: return Value::of(std::ceil(x));
+    case Native::MathFloor: return Value::of(std::floor(x));
+    case Native::MathRound: return Value::of(std::floor(x + 0.5));
+    case Native::MathMin: return Value::of(args.size() < 2 ? x : std::fmin(x, y));
+    case Native::MathMax: return Value::of(args.size() < 2 ? x : std::fmax(x, y));
+    case Native::MathRandom: return Value::of(nextRandom());
+    case Native::MathSqrt: return Value::of(std::sqrt(x));
+    case Native::MathSin: return Value::of(std::sin(x));
+    case Native::MathCos: return Value::of(std::cos(x));
+    case Native::MathTan: return Value::of(std::tan(x));
+    case Native::MathAtan: return Value::of(std::atan(x));
+    case Native::MathAtan2: return Value::of(std::atan2(x, y));
+    case Native::MathPow: return Value::of(std::pow(x, y));
+    case Native::MathExp: return Value::of(std::exp(x));
+    case Native::MathLog: return Value::of(std::log(x));
+    default: return {};
+    }
+}
+
+} // namespace tovarel::avm1
