@@ -102,6 +102,7 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
     const std::uint8_t code = a.code[pc];
     if (code == 0)
         return false;
+    place_ = a.code.data() + pc;
     std::size_t length = 0, argsAt = pc + 1;
     if (code >= 0x80) {
         if (pc + 3 > a.code.size())

@@ -14,6 +14,7 @@ namespace {
 constexpr double kSamplesPerMs = 44.1;
 constexpr int kMaxFiringsPerFrame = 10; // an interval shorter than a frame fires a few times
 constexpr std::size_t kNamesKept = 8;
+constexpr std::size_t kMostPlaces = 100000;
 
 } // namespace
 
@@ -27,6 +28,10 @@ double Avm1Scripts::nextRandom() {
 }
 
 void Avm1Scripts::notUnderstood(const std::string& what) {
+    // Counted once for each place in the code: a loop or a handler run every frame meets the
+    // same call again and again.
+    if (places_.size() >= kMostPlaces || !places_.emplace(place_, what).second)
+        return;
     ++notUnderstood_;
     if (notUnderstoodNames_.size() < kNamesKept &&
         std::find(notUnderstoodNames_.begin(), notUnderstoodNames_.end(), what) == notUnderstoodNames_.end())

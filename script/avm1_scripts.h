@@ -66,7 +66,7 @@ public:
     void soundEnded(Stage& stage, std::size_t cue) override;
     bool busy() const override;
 
-    // Script calls and actions met and not understood (each kind of each counted once per place).
+    // Script calls and actions met and not understood, each counted once for its place in the code.
     std::size_t notUnderstood() const { return notUnderstood_; }
     // Names of what was not understood, for reports: up to a handful.
     const std::vector<std::string>& notUnderstoodNames() const { return notUnderstoodNames_; }
@@ -173,6 +173,8 @@ private:
     bool aborted_ = false; // the turn ran out of steps or met a throw
     std::uint64_t random_ = 0x2545F4914F6CDD1DULL;
     std::size_t notUnderstood_ = 0;
+    const std::uint8_t* place_ = nullptr; // the action running now
+    std::set<std::pair<const std::uint8_t*, std::string>> places_;
     std::vector<std::string> notUnderstoodNames_;
 };
 

@@ -70,8 +70,12 @@ SoundtrackPicture soundtrackPicture(const std::vector<SoundCue>& cues, std::uint
         }
     }
 
-    // The ruler: main-timeline frames, numbered from 1 as Flash numbers them; seconds for a track.
+    // The ruler: main-timeline frames, numbered from 1 as Flash numbers them, on for as long as the
+    // soundtrack goes on past them (a movie holding on a frame); seconds for a track.
     if (frames > 0) {
+        const std::uint64_t millionFrames = frameStart(frameRateFixed, 1000000);
+        const std::uint64_t spanned = (length * 1000000 + millionFrames - 1) / millionFrames;
+        frames = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(frames, spanned), 0xFFFFFFFFu));
         const std::uint64_t step = tickStep(frames);
         for (std::uint64_t frame = 0; frame < frames; frame += step) {
             const std::uint64_t place = frameStart(frameRateFixed, frame);

@@ -66,6 +66,11 @@ TEST(SoundtrackPictureTest, LanesBarsLoopsEnvelopesAndTheRuler) {
     EXPECT_EQ(ticks, (QStringList{"1", "21", "41", "61", "81", "101"}));
     EXPECT_DOUBLE_EQ(picture.ticks[3].at, 0.5);
 
+    // A movie of 2 frames holding on its last while its music plays 10 s: the ruler goes on.
+    const SoundtrackPicture held = soundtrackPicture({cue(false, 3, 0, 0, 441000, 44100)}, 441000, 12 << 8, 2);
+    ASSERT_FALSE(held.ticks.empty());
+    EXPECT_EQ(held.ticks.back().label, "101");
+
     const SoundtrackPicture track = soundtrackPicture({cue(true, 0, 0, 0, 44100 * 75, 44100 * 75)}, 44100 * 75, 0, 0);
     EXPECT_EQ(track.ticks.front().label, "00:00") << "a track's ruler shows seconds";
     EXPECT_EQ(track.ticks.back().label, "01:10");
