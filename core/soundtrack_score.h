@@ -76,6 +76,7 @@ struct SoundtrackScore {
     ScoreTimeline main;
     std::map<std::uint16_t, ScoreTimeline> sprites; // by sprite id
     std::map<std::string, std::uint16_t> symbols;   // export and class names of characters
+    std::vector<std::vector<std::uint8_t>> abcBlocks; // ActionScript 3 bytecode (ABC data), in tag order
     std::uint16_t version = 0;                      // the movie's SWF version
 };
 

@@ -67,7 +67,11 @@ int main(int argc, char** argv) {
             tovarel::NullProgress progress;
             tovarel::walkSwfTags(image, reader, progress);
             int script = 0;
-            for (const auto& frame : reader.takeScore().main.frames) {
+            const tovarel::SoundtrackScore score = reader.takeScore();
+            int block = 0;
+            for (const auto& abc : score.abcBlocks)
+                write(out / "abc", std::to_string(count) + "-" + std::to_string(block++), abc);
+            for (const auto& frame : score.main.frames) {
                 for (const auto& event : frame) {
                     if (event.actions.empty() || script >= 8)
                         continue;

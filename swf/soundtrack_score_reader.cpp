@@ -3,6 +3,7 @@
 
 #include "core/bit_reader.h"
 #include "core/sound_format.h"
+#include "script/abc_file.h"
 #include "swf/sound_style_reader.h"
 #include "swf/symbol_names.h"
 
@@ -129,6 +130,12 @@ void SoundtrackScoreReader::otherTag(SwfTag type, std::span<const std::uint8_t> 
     case SwfTag::DoAction: addActions(FrameEvent::Kind::Actions, std::nullopt, tag); break;
     case SwfTag::DoInitAction: initActions(tag); break;
     case SwfTag::FrameLabel: labelFrame(tag); break;
+    case SwfTag::DoAbc:
+    case SwfTag::DoAbcPlain: {
+        const auto data = abc::abcDataOfTag(tag, type == SwfTag::DoAbc);
+        score_.abcBlocks.emplace_back(data.begin(), data.end());
+        break;
+    }
     default: break;
     }
 }

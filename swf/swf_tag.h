@@ -38,9 +38,13 @@ enum class SwfTag : std::uint16_t {
     DoInitAction = 59,
     // 60 to 69
     PlaceObject3 = 70,
-    // 71 to 75
+    // 71
+    DoAbcPlain = 72, // ABC data alone, as early tools wrote it
+    // 73 to 75
     SymbolClass = 76,
-    // 77 to 88
+    // 77 to 81
+    DoAbc = 82, // flags, a name, ABC data
+    // 83 to 88
     StartSound2 = 89,
 };
 
