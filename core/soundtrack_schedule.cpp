@@ -161,15 +161,27 @@ public:
         enter(clip);
     }
     bool gotoLabel(InstanceId clip, std::string_view label, bool play) override {
+        const auto frame = frameLabelled(clip, label);
+        if (frame)
+            gotoFrame(clip, *frame, play);
+        return frame.has_value();
+    }
+    std::optional<std::uint32_t> frameLabelled(InstanceId clip, std::string_view label) const override {
         if (!alive(clip))
-            return false;
-        for (const auto& [name, frame] : instances_[clip].timeline->labels) {
-            if (equalNoCase(name, label)) {
-                gotoFrame(clip, frame, play);
-                return true;
-            }
-        }
-        return false;
+            return std::nullopt;
+        for (const auto& [name, frame] : instances_[clip].timeline->labels)
+            if (equalNoCase(name, label))
+                return frame;
+        return std::nullopt;
+    }
+    std::vector<std::span<const std::uint8_t>> frameScripts(InstanceId clip, std::uint32_t frame) const override {
+        std::vector<std::span<const std::uint8_t>> scripts;
+        if (!alive(clip) || frame >= instances_[clip].timeline->frames.size())
+            return scripts;
+        for (const FrameEvent& event : instances_[clip].timeline->frames[frame])
+            if (event.kind == FrameEvent::Kind::Actions)
+                scripts.emplace_back(event.actions);
+        return scripts;
     }
     std::optional<std::uint16_t> characterNamed(std::string_view exportName) const override {
         const auto exact = score_.symbols.find(std::string(exportName));
@@ -245,22 +257,21 @@ public:
         }
     }
     void setLevels(InstanceId owner, std::uint32_t left, std::uint32_t right) override {
-        left = std::min<std::uint32_t>(left, 0xFFFF);
-        right = std::min<std::uint32_t>(right, 0xFFFF);
-        levels_[owner] = {left, right};
+        levels_[owner] = {std::min<std::uint32_t>(left, 0xFFFF), std::min<std::uint32_t>(right, 0xFFFF)};
         for (std::size_t cue = 0; cue < schedule_.cues.size(); ++cue) {
             SoundCue& each = schedule_.cues[cue];
             CueState& state = states_[cue];
-            if (each.stream || state.owner != owner || !playingNow(each) || (!each.script && !each.style.envelope.empty()))
+            if (each.stream || !playingNow(each) || (!each.script && !each.style.envelope.empty()) || !within(state.owner, owner))
                 continue;
+            const auto [newLeft, newRight] = levelsOf(state.owner);
             // A step in the cue's envelope, in samples from its start.
             const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(now_ - each.start, 0xFFFFFFFFu));
             std::vector<SoundEnvelopePoint>& envelope = each.style.envelope;
             if (at > 0)
                 envelope.push_back({at - 1, static_cast<std::uint16_t>(state.left), static_cast<std::uint16_t>(state.right)});
-            envelope.push_back({at, static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right)});
-            state.left = left;
-            state.right = right;
+            envelope.push_back({at, static_cast<std::uint16_t>(newLeft), static_cast<std::uint16_t>(newRight)});
+            state.left = newLeft;
+            state.right = newRight;
         }
     }
     std::optional<std::uint64_t> soundLength(std::uint16_t sound) const override {
@@ -277,6 +288,28 @@ private:
     }
 
     bool playingNow(const SoundCue& cue) const { return cue.start <= now_ && now_ < cue.end; }
+
+    // Whether `clip` is `owner` or lies within it.
+    bool within(InstanceId clip, InstanceId owner) const {
+        for (std::optional<InstanceId> at = clip; at; at = instances_[*at].parent)
+            if (*at == owner)
+                return true;
+        return false;
+    }
+
+    // The levels a clip's sounds play at: its own times those of the clips it lies within (a
+    // Sound of the main timeline sets every sound's level), at most twice full.
+    std::pair<std::uint32_t, std::uint32_t> levelsOf(InstanceId clip) const {
+        std::uint64_t left = kFullLevel, right = kFullLevel;
+        for (std::optional<InstanceId> at = clip; at; at = instances_[*at].parent) {
+            const auto found = levels_.find(*at);
+            if (found == levels_.end())
+                continue;
+            left = std::min<std::uint64_t>(left * found->second.first / kFullLevel, 0xFFFF);
+            right = std::min<std::uint64_t>(right * found->second.second / kFullLevel, 0xFFFF);
+        }
+        return {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right)};
+    }
 
     std::vector<InstanceId> childrenOf(InstanceId index) const {
         std::vector<InstanceId> children;
@@ -475,12 +508,11 @@ private:
         state.owner = owner;
         state.loops = loops;
         state.naturalEnd = cue.end;
-        const auto levels = levels_.find(owner);
-        if (levels != levels_.end() && !cue.stream && cue.style.envelope.empty() &&
-            (levels->second.first != kFullLevel || levels->second.second != kFullLevel)) {
-            state.left = levels->second.first;
-            state.right = levels->second.second;
-            cue.style.envelope.push_back({0, static_cast<std::uint16_t>(state.left), static_cast<std::uint16_t>(state.right)});
+        const auto [left, right] = levelsOf(owner);
+        if (!cue.stream && cue.style.envelope.empty() && (left != kFullLevel || right != kFullLevel)) {
+            state.left = left;
+            state.right = right;
+            cue.style.envelope.push_back({0, static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right)});
         }
         latestEnd_ = std::max(latestEnd_, cue.end);
         schedule_.cues.push_back(std::move(cue));

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovarel {
 
@@ -40,6 +41,10 @@ public:
     // Goes to a frame (from 0, clamped to the last), runs it, and plays on or holds there.
     virtual void gotoFrame(InstanceId clip, std::uint32_t frame, bool play) = 0;
     virtual bool gotoLabel(InstanceId clip, std::string_view label, bool play) = 0;
+    // The frame a label names (from 0), and the scripts of a frame, for a script that calls a
+    // frame's scripts as a subroutine without going there.
+    virtual std::optional<std::uint32_t> frameLabelled(InstanceId clip, std::string_view label) const = 0;
+    virtual std::vector<std::span<const std::uint8_t>> frameScripts(InstanceId clip, std::uint32_t frame) const = 0;
 
     // Clips made by scripts. A character of none makes an empty clip; a character that is not a
     // sprite makes nothing.
@@ -55,8 +60,8 @@ public:
                                                   std::uint32_t loops) = 0;
     // Stops what plays now: of one sound or all, of one owner or all.
     virtual void stopSounds(std::optional<std::uint16_t> sound, std::optional<InstanceId> owner) = 0;
-    // Sets the level of each side (0 to 100 % as 0 to 32768) of an owner's sounds, those playing
-    // and those started later.
+    // Sets the level of each side (0 to 100 % as 0 to 32768) of the sounds of an owner and of the
+    // clips within it, those playing and those started later.
     virtual void setLevels(InstanceId owner, std::uint32_t left, std::uint32_t right) = 0;
     // The samples a sound plays once (44.1 kHz); none for a sound not produced.
     virtual std::optional<std::uint64_t> soundLength(std::uint16_t sound) const = 0;

@@ -10,7 +10,9 @@ struct Avm1Scripts::Activation {
     std::vector<Value> stack;
     std::vector<Value> registers = std::vector<Value>(4);
     std::vector<ObjectId> scopes;        // enclosing activations, outermost first
-    std::optional<ObjectId> locals;      // a function's own variables
+    bool function = false;               // a function's: it has variables of its own
+    std::map<std::string, Value> ownLocals; // those variables, until a function defined here keeps them
+    std::optional<ObjectId> locals;      // those variables, once kept in the heap
     std::vector<ObjectId> with;          // `with` objects, innermost last
     std::vector<std::size_t> withEnds;   // where each `with` block ends
     std::vector<std::pair<std::size_t, std::size_t>> tries; // the end of each try block, its catch's size

@@ -8,16 +8,29 @@ namespace tovarel::avm1 {
 
 ObjectId Avm1Scripts::defineFunction(Activation& activation, Function function) {
     function.scopes = activation.scopes;
-    if (activation.locals)
-        function.scopes.push_back(*activation.locals);
+    if (const auto kept = keepLocals(activation))
+        function.scopes.push_back(*kept);
     function.clip = activation.clip;
     function.pool = activation.pool;
-    const ObjectId defined = newFunction(std::move(function));
-    if (const auto proto = newObject(objectProto_)) {
-        setMember(Value::ofObject(*proto), "constructor", Value::ofObject(defined));
-        setMember(Value::ofObject(defined), "prototype", Value::ofObject(*proto));
+    return newFunction(std::move(function)); // its prototype is made when first asked for
+}
+
+std::map<std::string, Value>* Avm1Scripts::localsOf(Activation& activation) {
+    if (!activation.function)
+        return nullptr;
+    return activation.locals ? &heap_[*activation.locals].properties : &activation.ownLocals;
+}
+
+std::optional<ObjectId> Avm1Scripts::keepLocals(Activation& activation) {
+    if (!activation.function || activation.locals)
+        return activation.locals;
+    activation.locals = newObject(std::nullopt);
+    if (activation.locals) {
+        properties_ += activation.ownLocals.size();
+        heap_[*activation.locals].properties = std::move(activation.ownLocals);
+        activation.ownLocals.clear();
     }
-    return defined;
+    return activation.locals;
 }
 
 Value Avm1Scripts::call(const Value& function, const Value& self, std::vector<Value> args, std::optional<ObjectId> home) {
@@ -43,9 +56,7 @@ Value Avm1Scripts::callBytecode(ObjectId id, const Value& self, std::vector<Valu
     activation.target = stage_->alive(function.clip) ? function.clip : kMainTimeline;
     activation.self = self.isUndefined() ? clipValue(activation.target) : self;
     activation.arguments = args;
-    activation.locals = newObject(std::nullopt);
-    if (!activation.locals)
-        return {};
+    activation.function = true;
     activation.home = home;
     if (home && *home < heap_.size() && heap_[*home].proto)
         activation.super = Value::ofObject(*heap_[*home].proto);
@@ -72,7 +83,7 @@ Value Avm1Scripts::callBytecode(ObjectId id, const Value& self, std::vector<Valu
         if (reg != 0 && reg < activation.registers.size())
             activation.registers[reg] = std::move(arg);
         else
-            setMember(Value::ofObject(*activation.locals), function.params[i], std::move(arg));
+            activation.ownLocals[key(function.params[i])] = std::move(arg);
     }
     ++depth_;
     Value result = execute(activation);

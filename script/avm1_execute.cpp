@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace tovarel::avm1 {
@@ -67,6 +68,14 @@ std::vector<Value> Avm1Scripts::popArgs(Activation& activation) {
     for (std::size_t i = 0; i < n; ++i)
         args.push_back(pop(activation));
     return args;
+}
+
+// "label", "frame number" or "target:frame": the clip and the frame's part.
+std::pair<std::optional<InstanceId>, std::string> Avm1Scripts::frameReference(Activation& activation, const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return {stage_->alive(activation.target) ? std::optional<InstanceId>(activation.target) : std::nullopt, text};
+    return {resolveTarget(activation, text.substr(0, colon)), text.substr(colon + 1)};
 }
 
 Value Avm1Scripts::execute(Activation& activation) {
@@ -304,8 +313,8 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
     case Action::Delete2: {
         const std::string name = key(text(pop(a)));
         bool deleted = false;
-        if (a.locals)
-            deleted = heap_[*a.locals].properties.erase(name) > 0;
+        if (auto* locals = localsOf(a))
+            deleted = locals->erase(name) > 0;
         if (!deleted)
             deleted = heap_[clipObject(a.clip)].properties.erase(name) > 0;
         properties_ -= deleted ? 1 : 0;
@@ -319,7 +328,7 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
     }
     case Action::DefineLocal2: {
         const std::string name = text(pop(a));
-        if (!a.locals || !heap_[*a.locals].properties.contains(key(name)))
+        if (auto* locals = localsOf(a); !locals || !locals->contains(key(name)))
             defineLocal(a, name, Value{});
         break;
     }
@@ -609,24 +618,41 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
             return false;
         break;
     }
-    case Action::Call:
-        pop(a);
-        notUnderstood("call(frame)");
+    case Action::Call: {
+        // call("frame"), call("target:label"): the frame's scripts run now, as a subroutine.
+        auto [clip, where] = frameReference(a, text(pop(a)));
+        if (!clip)
+            break;
+        char* end = nullptr;
+        const double numbered = std::strtod(where.c_str(), &end);
+        const std::optional<std::uint32_t> index =
+            !where.empty() && *end == '\0' ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(bounded(numbered - 1, 0, 1e9)))
+                                           : stage_->frameLabelled(*clip, where);
+        if (!index)
+            break;
+        if (depth_ >= limits_.callDepth) {
+            notUnderstood("calls within calls deeper than a script may go");
+            break;
+        }
+        for (const std::span<const std::uint8_t> script : stage_->frameScripts(*clip, *index)) {
+            Activation called;
+            called.code = script;
+            called.clip = *clip;
+            called.target = *clip;
+            called.self = clipValue(*clip);
+            ++depth_;
+            execute(called);
+            --depth_;
+        }
         break;
+    }
     case Action::GotoFrame2: {
         const std::uint8_t flags = reader.readU8();
         const std::uint16_t bias = (flags & 0x02) ? reader.readU16() : 0;
         const Value frame = pop(a);
         const bool play = (flags & 0x01) != 0;
         if (frame.type == Value::Type::String) {
-            // "label", "frame number" or "target:frame"
-            std::string where = frame.string;
-            std::optional<InstanceId> clip = clipTarget();
-            const std::size_t colon = where.rfind(':');
-            if (colon != std::string::npos) {
-                clip = resolveTarget(a, where.substr(0, colon));
-                where = where.substr(colon + 1);
-            }
+            const auto [clip, where] = frameReference(a, frame.string);
             if (clip)
                 gotoFrame(*clip, Value::of(where), play);
         } else if (const auto clip = clipTarget()) {

@@ -153,7 +153,17 @@ Value Avm1Scripts::getMember(const Value& target, const std::string& name) {
             return clipValue(*child);
         return propertyOfClip(*clip, name);
     }
-    return ownOrInherited(target.object, name).value_or(Value{});
+    if (auto inherited = ownOrInherited(target.object, name))
+        return *inherited;
+    if (key(name) == "prototype" && heap_[target.object].function && heap_[target.object].function->native == Native::None) {
+        // A function's prototype, made when first asked for: most functions never need one.
+        if (const auto proto = newObject(objectProto_)) {
+            setMember(Value::ofObject(*proto), "constructor", target);
+            setMember(target, "prototype", Value::ofObject(*proto));
+            return Value::ofObject(*proto);
+        }
+    }
+    return {};
 }
 
 bool Avm1Scripts::hasMember(ObjectId object, const std::string& name) {
@@ -271,7 +281,7 @@ Value Avm1Scripts::getVariable(Activation& activation, const std::string& name) 
         return activation.super;
     if (k == "_parent")
         return clipValue(stage_->parentOf(activation.target));
-    if (k == "arguments" && activation.locals) {
+    if (k == "arguments" && activation.function) {
         if (const auto array = newArray(activation.arguments))
             return Value::ofObject(*array);
     }
@@ -290,9 +300,9 @@ Value Avm1Scripts::getVariable(Activation& activation, const std::string& name) 
     for (auto with = activation.with.rbegin(); with != activation.with.rend(); ++with)
         if (hasMember(*with, name))
             return getMember(Value::ofObject(*with), name);
-    if (activation.locals) {
-        const auto found = heap_[*activation.locals].properties.find(k);
-        if (found != heap_[*activation.locals].properties.end())
+    if (const auto* locals = localsOf(activation)) {
+        const auto found = locals->find(k);
+        if (found != locals->end())
             return found->second;
     }
     for (auto scope = activation.scopes.rbegin(); scope != activation.scopes.rend(); ++scope) {
@@ -326,8 +336,8 @@ void Avm1Scripts::setVariable(Activation& activation, const std::string& name, V
             return;
         }
     }
-    if (activation.locals && heap_[*activation.locals].properties.contains(k)) {
-        heap_[*activation.locals].properties[k] = std::move(value);
+    if (auto* locals = localsOf(activation); locals && locals->contains(k)) {
+        (*locals)[k] = std::move(value);
         return;
     }
     for (auto scope = activation.scopes.rbegin(); scope != activation.scopes.rend(); ++scope) {
@@ -341,9 +351,13 @@ void Avm1Scripts::setVariable(Activation& activation, const std::string& name, V
 }
 
 void Avm1Scripts::defineLocal(Activation& activation, const std::string& name, Value value) {
-    if (activation.locals)
+    if (activation.locals) {
         setMember(Value::ofObject(*activation.locals), name, std::move(value));
-    else
+    } else if (activation.function) {
+        if (value.type == Value::Type::String)
+            value.string = cappedString(std::move(value.string));
+        activation.ownLocals[key(name)] = std::move(value);
+    } else
         setMember(Value::ofObject(clipObject(activation.target)), name, std::move(value));
 }
 

@@ -101,7 +101,12 @@ private:
     Value pop(Activation& activation);
     void push(Activation& activation, Value value);
     std::vector<Value> popArgs(Activation& activation);
+    std::pair<std::optional<InstanceId>, std::string> frameReference(Activation& activation, const std::string& text);
     ObjectId defineFunction(Activation& activation, Function function);
+    // A function's own variables (null outside one), and the heap object they move into when a
+    // function defined in it keeps them (so a call that keeps nothing makes no object).
+    std::map<std::string, Value>* localsOf(Activation& activation);
+    std::optional<ObjectId> keepLocals(Activation& activation);
 
     // Objects, scopes and paths (avm1_objects.cpp)
     std::optional<ObjectId> newObject(std::optional<ObjectId> proto);

@@ -89,6 +89,18 @@ TEST(Avm1SoundtrackTest, FrameScriptsStartStopAndLoopSounds) {
          timeline(4, {{1, actions(startSound("s", "music"))}}), {{kMusic, f, f + 10000}}, 4 * f},
         {"three loops on a movie of one frame: it holds, and they play out",
          timeline(1, {{0, actions(startSound("s", "music", {0, 3}))}}), {{kMusic, 0, 30000}}, 30000},
+        {"loops from a closure that keeps its function's variable: make(3)() with make(n) { var x = n; return function () { return x; } }",
+         timeline(1, {{0, actions(Avm1Code()
+                                      .function("make", {"n"},
+                                                Avm1Code()
+                                                    .push({"x", "n"}).op(Action::GetVariable).op(Action::DefineLocal)
+                                                    .function("", {}, Avm1Code().push({"x"}).op(Action::GetVariable).op(Action::Return))
+                                                    .op(Action::Return))
+                                      .setNew("s", "Sound").callMethod("s", "attachSound", {"music"})
+                                      .push({3, 1, "make"}).op(Action::CallFunction)   // make(3)
+                                      .push({0}).op(Action::StackSwap).push({Undefined{}}).op(Action::CallMethod) // ...(): the value called
+                                      .push({0, 2, "s"}).op(Action::GetVariable).push({"start"}).op(Action::CallMethod).op(Action::Pop))}}),
+         {{kMusic, 0, 30000}}, 30000},
         {"an offset in seconds", timeline(1, {{0, actions(startSound("s", "music", {0.1}))}}), {{kMusic, 0, 10000 - 4410}},
          10000 - 4410},
         {"stop() holds the timeline while a loop plays out to the limit, fading",
@@ -117,9 +129,12 @@ TEST(Avm1SoundtrackTest, FrameScriptsStartStopAndLoopSounds) {
             EXPECT_TRUE(cue.script);
         EXPECT_EQ(run.notUnderstood, 0u);
     }
-    const Playing held = play(movie(cases[3].main), tenSeconds);
+    const auto named = [&](std::string_view start) {
+        return std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return std::string_view(c.what).starts_with(start); })->main;
+    };
+    const Playing held = play(movie(named("stop() holds")), tenSeconds);
     EXPECT_EQ(held.schedule.fadeStart, 441000u - 44100u) << "the cut fades over the last second";
-    const Playing looped = play(movie(cases[1].main));
+    const Playing looped = play(movie(named("three loops")));
     EXPECT_EQ(looped.schedule.cues.at(0).style.loops, 3);
 }
 
@@ -150,6 +165,10 @@ TEST(Avm1SoundtrackTest, GotosSkipFramesAndFollowLabels) {
     SoundtrackScore score = movie(main);
     score.sprites[41] = timeline(2, {{1, actions(Avm1Code().callMethod("_root", "gotoAndPlay", {"chorus"}).op(Action::Stop))}});
     const Playing fromSprite = play(score);
+    // call("sub") runs the labelled frame's script where it stands, without going there.
+    ScoreTimeline calling = timeline(6, {{0, actions(Avm1Code().push({"sub"}).op(Action::Call))}, {4, actions(startSound("s", "blip"))}});
+    calling.labels["sub"] = 4;
+    EXPECT_EQ(play(movie(calling)).played(), (std::vector<Played>{{kBlip, 0, 5000}, {kBlip, 4 * f, 4 * f + 5000}}));
     EXPECT_EQ(fromSprite.played(), (std::vector<Played>{{kMusic, 0, 10000}, {kBlip, f, f + 5000}}));
     EXPECT_EQ(fromSprite.schedule.mainEnd, 4 * f) << "frames 5 to 7 played, then the pass ended";
 }
@@ -184,6 +203,14 @@ TEST(Avm1SoundtrackTest, VolumePanHandlersAndTimers) {
     ASSERT_EQ(levelled.schedule.cues.size(), 1u);
     const std::vector<SoundEnvelopePoint> expected{{0, 16384, 16384}, {f - 1, 16384, 16384}, {f, 16384, 0}};
     EXPECT_EQ(levelled.schedule.cues[0].style.envelope, expected);
+
+    // A Sound of no clip sets every sound's level: a sprite's frame sound plays at half too.
+    SoundtrackScore global = movie(timeline(3, {{0, actions(Avm1Code().setNew("g", "Sound").callMethod("g", "setVolume", {50}))},
+                                                {1, testing::placeEvent(1, kClip)}}));
+    global.sprites[kClip] = timeline(1, {{0, startTag(kBlip)}});
+    const Playing halved = play(global);
+    ASSERT_EQ(halved.schedule.cues.size(), 1u);
+    EXPECT_EQ(halved.schedule.cues[0].style.envelope, (std::vector<SoundEnvelopePoint>{{0, 16384, 16384}}));
 
     // onEnterFrame counts frames and starts a sound in the fifth; setTimeout 1 s later.
     Avm1Code handler;
