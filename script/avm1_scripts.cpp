@@ -93,12 +93,13 @@ void Avm1Scripts::frameDone(Stage& stage) {
     }
     const std::vector<InstanceId> handlers(handlerClips_.begin(), handlerClips_.end());
     for (InstanceId clip : handlers) {
-        if (!stage.alive(clip)) {
-            handlerClips_.erase(clip);
+        const ObjectId object = clipObject(clip);
+        const Value handler = stage.alive(clip) ? getMember(Value::ofObject(object), "onEnterFrame") : Value{};
+        if (!handler.isObject()) {
+            handlerClips_.erase(clip); // gone, or its handler deleted
             continue;
         }
-        const ObjectId object = clipObject(clip);
-        callHandler(object, getMember(Value::ofObject(object), "onEnterFrame"), {});
+        callHandler(object, handler, {});
     }
 }
 

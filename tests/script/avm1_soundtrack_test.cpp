@@ -233,6 +233,13 @@ TEST(Avm1SoundtrackTest, VolumePanHandlersAndTimers) {
     EXPECT_GE(timed.played()[1].start, 44100u) << "the timer, at the first frame from 1 s";
     EXPECT_LT(timed.played()[1].start, 44100u + f);
     EXPECT_EQ(timed.schedule.length, 3u * 44100) << "a handler runs on: the limit ends it";
+
+    // A handler that deletes itself leaves nothing running: the movie ends with its sound.
+    Avm1Code once;
+    once.push({"this"}).op(Action::GetVariable).push({"onEnterFrame"});
+    once.function("", {}, Avm1Code().push({"this"}).op(Action::GetVariable).push({"onEnterFrame"}).op(Action::Delete).op(Action::Pop));
+    once.op(Action::SetMember).append(startSound("s", "blip"));
+    EXPECT_EQ(play(movie(timeline(1, {{0, actions(once)}})), SoundtrackLimits{3 * 44100, 44100}).schedule.length, 5000u);
 }
 
 // A movie that stops in silence on a Play button, with sound in the frames ahead, is heard as a
