@@ -64,7 +64,7 @@ struct SoundtrackFacts {
     // Script calls the movie makes that are not understood here (their sounds may be missing),
     // and a few of their names.
     std::size_t scriptCallsNotUnderstood = 0;
-    // Stops of the main timeline that wait for a click in silence, played on past.
+    // Stops of the main timeline that wait for a click, played on past.
     std::uint32_t waitsPlayedOn = 0;
     std::vector<std::string> notUnderstood;
 };

@@ -18,6 +18,8 @@ constexpr std::uint32_t kMaxLoops = 1u << 20;
 constexpr std::uint16_t kDefaultFrameRate = 12 << 8;
 constexpr std::uint32_t kFullLevel = 32768;
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+// A movie holding in silence this long, while clips play on, is taken to wait for a click.
+constexpr std::uint64_t kWaitForClick = 5 * kSoundtrackRate;
 
 const ScoreTimeline kEmptyTimeline{};
 
@@ -87,11 +89,16 @@ public:
                 scripts_->frameDone(*this);
             runQueue();
             const Instance& main = instances_[kMainTimeline];
-            if (!main.playing && main.frames() > 1 && !lively(t) && livelyAfter(main.local)) {
-                // Stopped in silence, waiting for a click, with sound in the frames ahead: the
-                // soundtrack plays on from the next frame, as a viewer pressing Play would hear.
+            // Stopped waiting for a click, with sound in the frames ahead: when nothing is left
+            // that could sound, or nothing has sounded for a while (a button's animation plays
+            // on), the soundtrack plays on from the next frame, as a viewer pressing Play hears.
+            const bool sounding = soundingAfter(t);
+            silentSince_ = main.playing || sounding ? std::nullopt : std::optional<std::uint64_t>(silentSince_.value_or(t));
+            if (!main.playing && main.frames() > 1 && (!lively(t) || (silentSince_ && t - *silentSince_ >= kWaitForClick)) &&
+                livelyAfter(main.local)) {
                 ++schedule_.waitsPlayedOn;
                 instances_[kMainTimeline].playing = true;
+                silentSince_.reset();
                 continue;
             }
             if ((!main.playing || main.frames() == 1) && !lively(t)) {
@@ -564,18 +571,23 @@ private:
     // Whether anything may still sound while the main timeline holds: a sound playing on, a
     // script handler or timer, a playing clip whose frames start sounds or run scripts.
     bool lively(std::uint64_t t) {
+        if (soundingAfter(t) || (scripts_ && scripts_->busy()))
+            return true;
+        for (const Instance& instance : instances_)
+            if (instance.alive && instance.playing && instance.frames() > 1 && livelyTimeline(instance.timeline, 0))
+                return true;
+        return false;
+    }
+
+    // Whether a sound plays on past `t`.
+    bool soundingAfter(std::uint64_t t) {
         if (latestEndStale_) {
             latestEnd_ = 0;
             for (const SoundCue& cue : schedule_.cues)
                 latestEnd_ = std::max(latestEnd_, cue.end);
             latestEndStale_ = false;
         }
-        if (latestEnd_ > t || (scripts_ && scripts_->busy()))
-            return true;
-        for (const Instance& instance : instances_)
-            if (instance.alive && instance.playing && instance.frames() > 1 && livelyTimeline(instance.timeline, 0))
-                return true;
-        return false;
+        return latestEnd_ > t;
     }
 
     // Whether the main timeline's frames after `frame` start sounds or run scripts.
@@ -660,6 +672,7 @@ private:
     std::set<std::uint16_t> initialized_; // sprites whose set-up script ran
     std::map<const ScoreTimeline*, bool> livelyTimelines_;
     std::uint64_t unnamed_ = 0;
+    std::optional<std::uint64_t> silentSince_; // the main timeline holds in silence since then
     std::uint64_t tick_ = 0;
     std::uint64_t now_ = 0;
     std::uint64_t latestEnd_ = 0;

@@ -47,8 +47,8 @@ struct SoundtrackSchedule {
     // Sounds cut by the limit fade out from here to `length`; the largest value when none is.
     std::uint64_t fadeStart = std::numeric_limits<std::uint64_t>::max();
     bool truncated = false;      // a movie placing more sprites or sounds than the bounds below
-    // Times the main timeline stopped in silence, waiting for a click, with sound in the frames
-    // ahead, and the soundtrack played on from the next frame.
+    // Times the main timeline stopped waiting for a click (nothing left that could sound, or five
+    // seconds of silence) with sound in the frames ahead, and the soundtrack played on.
     std::uint32_t waitsPlayedOn = 0;
 };
 

@@ -144,8 +144,13 @@ void Avm1Scripts::installBuiltins() {
     const ObjectId stringClass = makeClass("String", Native::StringClass, stringProto_);
     put(stringClass, "fromCharCode", Value::ofObject(newNative(Native::StringFromCharCode)));
     methods(stringProto_, kStringMethods);
-    makeClass("Number", Native::NumberClass, object(objectProto_));
-    makeClass("Boolean", Native::BooleanClass, object(objectProto_));
+    numberProto_ = object(objectProto_);
+    booleanProto_ = object(objectProto_);
+    makeClass("Number", Native::NumberClass, numberProto_);
+    makeClass("Boolean", Native::BooleanClass, booleanProto_);
+    const ObjectId broadcaster = object(objectProto_);
+    put(broadcaster, "initialize", Value::ofObject(newNative(Native::BroadcasterInitialize)));
+    put(global_, "AsBroadcaster", Value::ofObject(broadcaster));
     const ObjectId math = object(objectProto_);
     methods(math, kMathFunctions);
     put(math, "PI", Value::of(3.141592653589793));

@@ -85,7 +85,24 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     }
     case Native::ObjectHasOwn:
         return Value::of(self.isObject() && self.object < heap_.size() && heap_[self.object].properties.contains(key(text(arg(0)))));
-    case Native::ObjectToString: return Value::of(text(self));
+    case Native::ObjectToString: {
+        // A number in another base: its integer part, as Flash writes it.
+        const double radix = argAt(args, 0, 10, version_);
+        if (self.type != Value::Type::Number || radix == 10 || !(radix >= 2 && radix <= 36))
+            return Value::of(text(self));
+        std::int64_t whole = static_cast<std::int64_t>(bounded(self.number, -9e15, 9e15));
+        const bool negative = whole < 0;
+        std::string digits;
+        do {
+            digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[std::abs(whole % static_cast<std::int64_t>(radix))]);
+            whole /= static_cast<std::int64_t>(radix);
+        } while (whole != 0);
+        return Value::of((negative ? "-" : "") + digits);
+    }
+    case Native::BroadcasterInitialize:
+    case Native::BroadcasterAdd:
+    case Native::BroadcasterRemove:
+    case Native::BroadcasterSend: return broadcasterMethod(native, self, args);
     case Native::FunctionCall: {
         std::vector<Value> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
         return call(self, arg(0), std::move(rest));
@@ -114,6 +131,63 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     if (native >= Native::MathAbs && native <= Native::MathLog)
         return mathFunction(native, args);
     return {};
+}
+
+// AsBroadcaster.initialize(object) gives an object a list of listeners and the methods that add
+// and remove them and send them a message (each listener's method of that name is called).
+Value Avm1Scripts::broadcasterMethod(Native native, const Value& self, std::vector<Value>& args) {
+    const Value target = native == Native::BroadcasterInitialize ? (args.empty() ? Value{} : args[0]) : self;
+    if (!target.isObject())
+        return {};
+    Value listeners = getMember(target, "_listeners");
+    if (native == Native::BroadcasterInitialize || !listeners.isObject()) {
+        const auto made = newArray({});
+        if (!made)
+            return {};
+        listeners = Value::ofObject(*made);
+        setMember(target, "_listeners", listeners);
+    }
+    const auto items = [&] {
+        std::vector<Value> all;
+        for (std::uint32_t i = 0, n = arrayLength(listeners.object); i < n && i < 10000; ++i)
+            all.push_back(getMember(listeners, std::to_string(i)));
+        return all;
+    };
+    switch (native) {
+    case Native::BroadcasterInitialize:
+        setMember(target, "addListener", Value::ofObject(newNative(Native::BroadcasterAdd)));
+        setMember(target, "removeListener", Value::ofObject(newNative(Native::BroadcasterRemove)));
+        setMember(target, "broadcastMessage", Value::ofObject(newNative(Native::BroadcasterSend)));
+        return {};
+    case Native::BroadcasterAdd:
+    case Native::BroadcasterRemove: {
+        if (args.empty())
+            return Value::of(false);
+        std::vector<Value> all = items();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Value& each) { return equalsStrictly(each, args[0]); });
+        if (native == Native::BroadcasterAdd && found == all.end())
+            all.push_back(args[0]);
+        else if (native == Native::BroadcasterRemove && found != all.end())
+            all.erase(found);
+        else
+            return Value::of(native == Native::BroadcasterAdd);
+        const auto replaced = newArray(all);
+        if (replaced)
+            setMember(target, "_listeners", Value::ofObject(*replaced));
+        return Value::of(true);
+    }
+    case Native::BroadcasterSend: {
+        if (args.empty())
+            return {};
+        const std::string message = text(args[0]);
+        std::vector<Value> rest(args.begin() + 1, args.end());
+        for (const Value& listener : items())
+            if (const Value handler = getMember(listener, message); handler.isObject())
+                call(handler, listener, rest);
+        return {};
+    }
+    default: return {};
+    }
 }
 
 Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>& args) {

@@ -30,6 +30,8 @@ enum class Native : std::uint16_t {
     MathAtan, MathAtan2, MathPow, MathExp, MathLog,
     // Object and Function
     ObjectHasOwn, ObjectToString, FunctionCall, FunctionApply,
+    // AsBroadcaster: objects that pass messages to their listeners
+    BroadcasterInitialize, BroadcasterAdd, BroadcasterRemove, BroadcasterSend,
 };
 
 } // namespace tovarel::avm1

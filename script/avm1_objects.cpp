@@ -137,6 +137,8 @@ Value Avm1Scripts::getMember(const Value& target, const std::string& name) {
         if (key(name) == "length")
             return Value::of(static_cast<double>(target.string.size()));
         return ownOrInherited(stringProto_, name).value_or(Value{});
+    case Value::Type::Number: return ownOrInherited(numberProto_, name).value_or(Value{});
+    case Value::Type::Boolean: return ownOrInherited(booleanProto_, name).value_or(Value{});
     case Value::Type::Object: break;
     default: return {};
     }

@@ -145,6 +145,7 @@ private:
     Value soundMethod(Native native, ObjectId sound, std::vector<Value>& args);
     Value stringMethod(Native native, const std::string& text, std::vector<Value>& args);
     Value arrayMethod(Native native, ObjectId array, std::vector<Value>& args);
+    Value broadcasterMethod(Native native, const Value& self, std::vector<Value>& args);
     Value mathFunction(Native native, std::vector<Value>& args);
     Value setTimer(std::vector<Value>& args, bool repeat);
     void gotoFrame(InstanceId clip, const Value& frame, bool play);
@@ -162,7 +163,7 @@ private:
     std::vector<Object> heap_;
     std::size_t properties_ = 0;
     ObjectId global_ = 0, objectProto_ = 0, functionProto_ = 0, arrayProto_ = 0, clipProto_ = 0, soundProto_ = 0,
-             stringProto_ = 0;
+             stringProto_ = 0, numberProto_ = 0, booleanProto_ = 0;
     std::map<InstanceId, ObjectId> clips_;
     std::map<ObjectId, SoundState> sounds_;
     std::map<std::size_t, ObjectId> cueSounds_; // cues started by Sound objects

@@ -252,6 +252,16 @@ TEST(Avm1SoundtrackTest, AStopThatWaitsForAClickIsPlayedOn) {
     EXPECT_EQ(done.schedule.waitsPlayedOn, 0u);
     EXPECT_EQ(done.schedule.mainEnd, 2 * f);
     EXPECT_EQ(done.schedule.length, 2 * f) << "the frame it holds on is shown whole";
+
+    // The Play button's animation runs scripts: after 5 s of silence the movie is taken to wait.
+    FrameEvent button = testing::placeEvent(1, kClip);
+    SoundtrackScore animated = movie(timeline(6, {{0, button}, {1, actions(Avm1Code().op(Action::Stop))}, {4, startTag(kBlip)}}));
+    animated.sprites[kClip] = timeline(2, {{1, actions(Avm1Code().set("glow", 1))}});
+    const Playing pressed = play(animated);
+    EXPECT_EQ(pressed.schedule.waitsPlayedOn, 1u);
+    ASSERT_EQ(pressed.played().size(), 1u);
+    EXPECT_GE(pressed.played()[0].start, 5u * 44100);
+    EXPECT_LT(pressed.played()[0].start, 5u * 44100 + 6 * f) << "silent from frame 1; frames 2 to 4 then play";
 }
 
 // Clip event scripts, registered classes with super calls, tellTarget and duplicated clips.
@@ -300,6 +310,28 @@ TEST(Avm1SoundtrackTest, ClipEventsClassesAndTargets) {
     targets.sprites[kClip] = timeline(4, {{2, startTag(kBlip)}});
     EXPECT_EQ(play(targets).played(),
               (std::vector<Played>{{kBlip, f, f + 5000}, {kBlip, 5 * f, 5 * f + 5000}, {kBlip, 6 * f, 6 * f + 5000}}));
+}
+
+// The helpers games build on: a broadcaster passing a message to its listener, a number written
+// in another base.
+TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
+    Avm1Code code;
+    // b = new Object(); l = new Object(); AsBroadcaster.initialize(b)
+    code.setNew("b", "Object").setNew("l", "Object");
+    code.push({"b"}).op(Action::GetVariable).push({1, "AsBroadcaster"}).op(Action::GetVariable).push({"initialize"});
+    code.op(Action::CallMethod).op(Action::Pop);
+    // l.go = function () { <start blip> }; b.addListener(l); b.broadcastMessage("go")
+    code.push({"l"}).op(Action::GetVariable).push({"go"}).function("", {}, startSound("s", "blip")).op(Action::SetMember);
+    code.push({"l"}).op(Action::GetVariable).push({1, "b"}).op(Action::GetVariable).push({"addListener"}).op(Action::CallMethod).op(Action::Pop);
+    code.callMethod("b", "broadcastMessage", {"go"});
+    // t.attachSound("m" + (5).toString(2)): "m101"
+    code.setNew("t", "Sound").push({"m", 2, 1, 5.0, "toString"}).op(Action::CallMethod).op(Action::Add2).op(Action::StoreRegister, {1});
+    code.op(Action::Pop).callMethod("t", "attachSound", {Register{1}}).callMethod("t", "start");
+    SoundtrackScore score = movie(timeline(1, {{0, actions(code)}}));
+    score.symbols["m101"] = kMusic;
+    const Playing played = play(score);
+    EXPECT_EQ(played.played(), (std::vector<Played>{{kBlip, 0, 5000}, {kMusic, 0, 10000}}));
+    EXPECT_EQ(played.notUnderstood, 0u);
 }
 
 TEST(Avm1SoundtrackTest, HostileScriptsMeetTheirBounds) {
