@@ -35,6 +35,7 @@ constexpr Method kClipMethods[] = {
     {"getBytesLoaded", Native::ClipBytes},
     {"getBytesTotal", Native::ClipBytes},
     {"hitTest", Native::ClipHitTest},
+    {"getSWFVersion", Native::ClipSwfVersion},
 };
 
 // What a viewer who touches nothing never sets off, or what draws and loads: understood, no effect.
@@ -56,7 +57,8 @@ constexpr Method kSoundMethods[] = {
 constexpr Method kArrayMethods[] = {
     {"push", Native::ArrayPush}, {"pop", Native::ArrayPop},   {"shift", Native::ArrayShift},
     {"unshift", Native::ArrayUnshift}, {"join", Native::ArrayJoin}, {"slice", Native::ArraySlice},
-    {"concat", Native::ArrayConcat},
+    {"concat", Native::ArrayConcat},  {"splice", Native::ArraySplice}, {"reverse", Native::ArrayReverse},
+    {"sort", Native::ArraySort},
 };
 
 constexpr Method kStringMethods[] = {
@@ -83,16 +85,22 @@ constexpr Method kGlobalFunctions[] = {
 };
 
 // Objects of the player a script may touch without effect on what is heard (input, the screen).
-constexpr const char* kInertObjects[] = {"Key", "Mouse", "Stage", "System", "Selection", "Accessibility", "ContextMenu"};
+constexpr const char* kInertObjects[] = {"Key", "Mouse", "Stage", "System", "Selection", "Accessibility"};
 constexpr const char* kInertMethods[] = {"addListener", "removeListener", "isDown", "isToggled", "getCode", "getAscii",
-                                         "hide", "show", "setFocus", "getFocus", "useCodepage", "showSettings"};
+                                         "hide", "show", "setFocus", "getFocus", "useCodepage", "showSettings",
+                                         "allowDomain", "allowInsecureDomain"};
 // Classes whose objects do nothing here (colours, text formats, loading).
-constexpr const char* kInertClasses[] = {"Color", "TextFormat", "LoadVars", "XML", "XMLSocket", "LocalConnection",
-                                         "NetConnection", "NetStream", "Video", "Camera", "Microphone", "Date"};
+constexpr const char* kInertClasses[] = {"Color",         "TextFormat",      "LoadVars",        "XML",
+                                         "XMLSocket",     "LocalConnection", "NetConnection",   "NetStream",
+                                         "Video",         "Camera",          "Microphone",      "Date",
+                                         "ContextMenu",   "ContextMenuItem", "MovieClipLoader", "PrintJob",
+                                         "SharedObject"};
 constexpr const char* kInertClassMethods[] = {"setRGB", "getRGB", "setTransform", "getTransform", "load", "send",
                                               "sendAndLoad", "connect", "close", "play", "pause", "attachVideo",
                                               "getTime", "getFullYear", "getMonth", "getDate", "getHours",
-                                              "getMinutes", "getSeconds", "getDay", "getMilliseconds"};
+                                              "getMinutes", "getSeconds", "getDay", "getMilliseconds",
+                                              "hideBuiltInItems", "loadClip", "unloadClip", "getProgress", "flush",
+                                              "allowDomain", "allowInsecureDomain", "addListener", "removeListener"};
 
 double argNumber(const std::vector<Value>& args, std::size_t i, double fallback, int version) {
     return i < args.size() && !args[i].isUndefined() ? toNumber(args[i], version) : fallback;
@@ -163,10 +171,24 @@ void Avm1Scripts::installBuiltins() {
         ignored(inert, kInertMethods);
         put(global_, name, Value::ofObject(inert));
     }
+    // System.security allows nothing here; System.capabilities describes the player a movie
+    // that asks is shown in.
+    const Value system = getMember(Value::ofObject(global_), "System");
+    const ObjectId security = object(objectProto_);
+    ignored(security, kInertMethods);
+    setMember(system, "security", Value::ofObject(security));
+    const ObjectId capabilities = object(objectProto_);
+    put(capabilities, "version", Value::of(std::string("WIN 8,0,24,0")));
+    put(capabilities, "os", Value::of(std::string("Windows XP")));
+    put(capabilities, "playerType", Value::of(std::string("StandAlone")));
+    put(capabilities, "hasAudio", Value::of(true));
+    setMember(system, "capabilities", Value::ofObject(capabilities));
     const ObjectId inertProto = object(objectProto_);
     ignored(inertProto, kInertClassMethods);
     for (const char* name : kInertClasses)
         makeClass(name, Native::Ignored, inertProto);
+    // SharedObject.getLocal: a store that starts empty every time and keeps nothing.
+    setMember(getMember(Value::ofObject(global_), "SharedObject"), "getLocal", Value::ofObject(newNative(Native::SharedObjectGetLocal)));
 }
 
 // A clip of a registered class gets the class's prototype, then its constructor runs on it.
@@ -330,6 +352,7 @@ Value Avm1Scripts::clipMethod(Native native, InstanceId clip, std::vector<Value>
     case Native::ClipGetDepth: return Value::of(static_cast<double>(stage_->depthOf(clip)));
     case Native::ClipBytes: return Value::of(100.0);
     case Native::ClipHitTest: return Value::of(false);
+    case Native::ClipSwfVersion: return Value::of(static_cast<double>(version_));
     default: return {};
     }
 }

@@ -14,6 +14,26 @@ double argAt(const std::vector<Value>& args, std::size_t i, double fallback, int
     return i < args.size() && !args[i].isUndefined() ? toNumber(args[i], version) : fallback;
 }
 
+// A merge sort that stays within its vectors whatever the comparison answers (a script's
+// comparison need not be consistent, which the standard sorts require).
+template <typename Less>
+void mergeSort(std::vector<Value>& items, const Less& less) {
+    std::vector<Value> merged(items.size());
+    for (std::size_t width = 1; width < items.size(); width *= 2) {
+        for (std::size_t from = 0; from < items.size(); from += 2 * width) {
+            const std::size_t middle = std::min(from + width, items.size()), end = std::min(from + 2 * width, items.size());
+            std::size_t a = from, b = middle, out = from;
+            while (a < middle && b < end)
+                merged[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
+            while (a < middle)
+                merged[out++] = items[a++];
+            while (b < end)
+                merged[out++] = items[b++];
+        }
+        items.swap(merged);
+    }
+}
+
 // A start and end of a slice, negative counting from the end, as Flash takes them.
 std::pair<std::size_t, std::size_t> sliceRange(double start, double end, std::size_t size) {
     const double n = static_cast<double>(size);
@@ -103,6 +123,16 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     case Native::BroadcasterAdd:
     case Native::BroadcasterRemove:
     case Native::BroadcasterSend: return broadcasterMethod(native, self, args);
+    case Native::SharedObjectGetLocal: {
+        const auto store = newObject(objectProto_);
+        const auto data = newObject(objectProto_);
+        if (!store || !data)
+            return {};
+        setMember(Value::ofObject(*store), "data", Value::ofObject(*data));
+        setMember(Value::ofObject(*store), "flush", Value::ofObject(newNative(Native::Ignored)));
+        setMember(Value::ofObject(*store), "clear", Value::ofObject(newNative(Native::Ignored)));
+        return Value::ofObject(*store);
+    }
     case Native::FunctionCall: {
         std::vector<Value> rest(args.size() > 1 ? args.begin() + 1 : args.end(), args.end());
         return call(self, arg(0), std::move(rest));
@@ -116,7 +146,7 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     }
     default: break;
     }
-    if (native >= Native::ClipPlay && native <= Native::ClipStopAllSounds) {
+    if (native >= Native::ClipPlay && native <= Native::ClipSwfVersion) {
         const auto clip = clipOf(self);
         if (native == Native::ClipBytes)
             return Value::of(100.0);
@@ -124,7 +154,7 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     }
     if (native >= Native::SoundAttach && native <= Native::SoundPosition)
         return self.isObject() ? soundMethod(native, self.object, args) : Value{};
-    if (native >= Native::ArrayPush && native <= Native::ArrayConcat)
+    if (native >= Native::ArrayPush && native <= Native::ArraySort)
         return self.isObject() ? arrayMethod(native, self.object, args) : Value{};
     if (native >= Native::StringCharAt && native <= Native::StringSplit)
         return stringMethod(native, text(self), args);
@@ -231,6 +261,40 @@ Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>
         for (std::uint32_t i = 0; i < length && joined.size() < limits_.stringLength; ++i)
             joined += (i > 0 ? separator : std::string{}) + text(item(i));
         return Value::of(cappedString(std::move(joined)));
+    }
+    case Native::ArraySplice:
+    case Native::ArrayReverse:
+    case Native::ArraySort: {
+        std::vector<Value> items;
+        for (std::uint32_t i = 0; i < length && i < 100000; ++i)
+            items.push_back(item(i));
+        Value result = self;
+        if (native == Native::ArrayReverse) {
+            std::reverse(items.begin(), items.end());
+        } else if (native == Native::ArraySort) {
+            // By a comparison function when given (bounded like every call), else as text.
+            const Value compare = args.empty() ? Value{} : args[0];
+            mergeSort(items, [&](const Value& x, const Value& y) {
+                if (compare.isObject())
+                    return !aborted_ && number(call(compare, Value{}, {x, y})) < 0;
+                return text(x) < text(y);
+            });
+        } else {
+            const auto [from, to] = sliceRange(argAt(args, 0, 0, version_), static_cast<double>(length), items.size());
+            const auto count = static_cast<std::size_t>(bounded(argAt(args, 1, static_cast<double>(to - from), version_), 0,
+                                                                static_cast<double>(to - from)));
+            const std::vector<Value> removed(items.begin() + static_cast<std::ptrdiff_t>(from),
+                                             items.begin() + static_cast<std::ptrdiff_t>(from + count));
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(from), items.begin() + static_cast<std::ptrdiff_t>(from + count));
+            if (args.size() > 2)
+                items.insert(items.begin() + static_cast<std::ptrdiff_t>(from), args.begin() + 2, args.end());
+            const auto made = newArray(removed);
+            result = made ? Value::ofObject(*made) : Value{};
+        }
+        for (std::size_t i = 0; i < items.size(); ++i)
+            setMember(self, std::to_string(i), items[i]);
+        setLength(static_cast<std::uint32_t>(items.size()));
+        return result;
     }
     case Native::ArraySlice:
     case Native::ArrayConcat: {

@@ -16,12 +16,12 @@ enum class Native : std::uint16_t {
     // MovieClip
     ClipPlay, ClipStop, ClipGotoAndPlay, ClipGotoAndStop, ClipNextFrame, ClipPrevFrame, ClipAttachMovie,
     ClipCreateEmpty, ClipDuplicate, ClipRemove, ClipNextHighestDepth, ClipGetDepth, ClipBytes, ClipHitTest,
-    ClipStopAllSounds,
+    ClipStopAllSounds, ClipSwfVersion,
     // Sound
     SoundAttach, SoundStart, SoundStop, SoundSetVolume, SoundGetVolume, SoundSetPan, SoundGetPan, SoundSetTransform,
     SoundDuration, SoundPosition,
     // Array
-    ArrayPush, ArrayPop, ArrayShift, ArrayUnshift, ArrayJoin, ArraySlice, ArrayConcat,
+    ArrayPush, ArrayPop, ArrayShift, ArrayUnshift, ArrayJoin, ArraySlice, ArrayConcat, ArraySplice, ArrayReverse, ArraySort,
     // String
     StringCharAt, StringCharCodeAt, StringIndexOf, StringLastIndexOf, StringSubstr, StringSubstring, StringSlice,
     StringToLower, StringToUpper, StringSplit, StringFromCharCode,
@@ -32,6 +32,7 @@ enum class Native : std::uint16_t {
     ObjectHasOwn, ObjectToString, FunctionCall, FunctionApply,
     // AsBroadcaster: objects that pass messages to their listeners
     BroadcasterInitialize, BroadcasterAdd, BroadcasterRemove, BroadcasterSend,
+    SharedObjectGetLocal,
 };
 
 } // namespace tovarel::avm1

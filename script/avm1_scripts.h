@@ -21,7 +21,7 @@ namespace tovarel::avm1 {
 
 // Bounds against hostile scripts.
 struct Limits {
-    std::uint64_t stepsPerTurn = 200000;   // actions one frame script or handler may run
+    std::uint64_t stepsPerTurn = 1000000;  // actions one frame script or handler may run
     std::uint64_t stepsPerMovie = 30000000;
     int callDepth = 64;
     std::size_t objects = 100000;

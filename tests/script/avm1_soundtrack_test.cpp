@@ -313,7 +313,7 @@ TEST(Avm1SoundtrackTest, ClipEventsClassesAndTargets) {
 }
 
 // The helpers games build on: a broadcaster passing a message to its listener, a number written
-// in another base.
+// in another base, arrays sorted and spliced, a shared object that keeps nothing.
 TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
     Avm1Code code;
     // b = new Object(); l = new Object(); AsBroadcaster.initialize(b)
@@ -327,10 +327,19 @@ TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
     // t.attachSound("m" + (5).toString(2)): "m101"
     code.setNew("t", "Sound").push({"m", 2, 1, 5.0, "toString"}).op(Action::CallMethod).op(Action::Add2).op(Action::StoreRegister, {1});
     code.op(Action::Pop).callMethod("t", "attachSound", {Register{1}}).callMethod("t", "start");
+    // names = ["x", "blip", "a"]; names.sort(); names.splice(0, 1); names.reverse(); u.attachSound(names[1])
+    code.push({"names", "a", "blip", "x", 3}).op(Action::InitArray).op(Action::SetVariable);
+    code.callMethod("names", "sort").callMethod("names", "splice", {0, 1}).callMethod("names", "reverse");
+    code.setNew("u", "Sound").push({1, "names"}).op(Action::GetVariable).op(Action::StackSwap).op(Action::GetMember);
+    code.op(Action::StoreRegister, {1}).op(Action::Pop).callMethod("u", "attachSound", {Register{1}}).callMethod("u", "start");
+    // so = SharedObject.getLocal("game"); so.data.volume (undefined) and so.flush() do nothing
+    code.push({"so", "game", 1, "SharedObject"}).op(Action::GetVariable).push({"getLocal"}).op(Action::CallMethod).op(Action::SetVariable);
+    code.callMethod("so", "flush");
     SoundtrackScore score = movie(timeline(1, {{0, actions(code)}}));
     score.symbols["m101"] = kMusic;
     const Playing played = play(score);
-    EXPECT_EQ(played.played(), (std::vector<Played>{{kBlip, 0, 5000}, {kMusic, 0, 10000}}));
+    EXPECT_EQ(played.played(), (std::vector<Played>{{kBlip, 0, 5000}, {kMusic, 0, 10000}, {kBlip, 0, 5000}}))
+        << "sorted a, blip, x; spliced to blip, x; reversed to x, blip";
     EXPECT_EQ(played.notUnderstood, 0u);
 }
 
