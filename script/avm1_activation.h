@@ -8,7 +8,10 @@ namespace tovarel::avm1 {
 struct Avm1Scripts::Activation {
     std::span<const std::uint8_t> code;
     std::vector<Value> stack;
-    std::vector<Value> registers = std::vector<Value>(4);
+    // Frame scripts and DefineFunction functions share the machine's four registers (compilers
+    // save and restore them around such a function); a DefineFunction2 function has its own.
+    std::vector<Value>* registers = nullptr;
+    std::vector<Value> ownRegisters;
     std::vector<ObjectId> scopes;        // enclosing activations, outermost first
     bool function = false;               // a function's: it has variables of its own
     std::map<std::string, Value> ownLocals; // those variables, until a function defined here keeps them

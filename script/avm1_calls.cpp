@@ -61,11 +61,12 @@ Value Avm1Scripts::callBytecode(ObjectId id, const Value& self, std::vector<Valu
     if (home && *home < heap_.size() && heap_[*home].proto)
         activation.super = Value::ofObject(*heap_[*home].proto);
     if (function.two) {
-        activation.registers.assign(std::max<std::size_t>(function.registerCount, 1), Value{});
+        activation.ownRegisters.assign(std::max<std::size_t>(function.registerCount, 1), Value{});
+        activation.registers = &activation.ownRegisters;
         std::size_t next = 1;
         const auto preload = [&](std::uint16_t flag, auto value) {
-            if ((function.flags & flag) && next < activation.registers.size())
-                activation.registers[next++] = value();
+            if ((function.flags & flag) && next < activation.ownRegisters.size())
+                activation.ownRegisters[next++] = value();
         };
         preload(kPreloadThis, [&] { return activation.self; });
         preload(kPreloadArguments, [&] {
@@ -80,8 +81,8 @@ Value Avm1Scripts::callBytecode(ObjectId id, const Value& self, std::vector<Valu
     for (std::size_t i = 0; i < function.params.size(); ++i) {
         Value arg = i < args.size() ? args[i] : Value{};
         const std::uint8_t reg = function.two && i < function.paramRegisters.size() ? function.paramRegisters[i] : 0;
-        if (reg != 0 && reg < activation.registers.size())
-            activation.registers[reg] = std::move(arg);
+        if (reg != 0 && reg < activation.ownRegisters.size())
+            activation.ownRegisters[reg] = std::move(arg);
         else
             activation.ownLocals[key(function.params[i])] = std::move(arg);
     }

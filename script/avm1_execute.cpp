@@ -70,6 +70,10 @@ std::vector<Value> Avm1Scripts::popArgs(Activation& activation) {
     return args;
 }
 
+std::vector<Value>& Avm1Scripts::registersOf(Activation& activation) {
+    return activation.registers ? *activation.registers : sharedRegisters_;
+}
+
 // "label", "frame number" or "target:frame": the clip and the frame's part.
 std::pair<std::optional<InstanceId>, std::string> Avm1Scripts::frameReference(Activation& activation, const std::string& text) {
     const std::size_t colon = text.rfind(':');
@@ -519,8 +523,9 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
         break;
     case Action::StoreRegister: {
         const std::uint8_t index = reader.readU8();
-        if (index < a.registers.size())
-            a.registers[index] = a.stack.empty() ? Value{} : a.stack.back();
+        std::vector<Value>& registers = registersOf(a);
+        if (index < registers.size())
+            registers[index] = a.stack.empty() ? Value{} : a.stack.back();
         break;
     }
     case Action::ConstantPool: {
@@ -592,7 +597,8 @@ bool Avm1Scripts::step(Activation& a, std::size_t& pc, Value& result) {
             case PushKind::Undefined: push(a, Value{}); break;
             case PushKind::Register: {
                 const std::uint8_t index = reader.readU8();
-                push(a, index < a.registers.size() ? a.registers[index] : Value{});
+                const std::vector<Value>& registers = registersOf(a);
+                push(a, index < registers.size() ? registers[index] : Value{});
                 break;
             }
             case PushKind::Boolean: push(a, Value::of(reader.readU8() != 0)); break;

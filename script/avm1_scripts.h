@@ -102,6 +102,7 @@ private:
     void push(Activation& activation, Value value);
     std::vector<Value> popArgs(Activation& activation);
     std::pair<std::optional<InstanceId>, std::string> frameReference(Activation& activation, const std::string& text);
+    std::vector<Value>& registersOf(Activation& activation);
     ObjectId defineFunction(Activation& activation, Function function);
     // A function's own variables (null outside one), and the heap object they move into when a
     // function defined in it keeps them (so a call that keeps nothing makes no object).
@@ -161,6 +162,7 @@ private:
     Limits limits_;
     Stage* stage_ = nullptr;
     std::vector<Object> heap_;
+    std::vector<Value> sharedRegisters_ = std::vector<Value>(4); // frame scripts' and DefineFunction's
     std::size_t properties_ = 0;
     ObjectId global_ = 0, objectProto_ = 0, functionProto_ = 0, arrayProto_ = 0, clipProto_ = 0, soundProto_ = 0,
              stringProto_ = 0, numberProto_ = 0, booleanProto_ = 0;

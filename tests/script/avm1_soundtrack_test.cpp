@@ -343,6 +343,27 @@ TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
     EXPECT_EQ(played.notUnderstood, 0u);
 }
 
+// A DefineFunction function works in the registers of the code that calls it (compilers save
+// and restore them around it); a DefineFunction2 function has registers of its own.
+TEST(Avm1SoundtrackTest, RegistersOfTheTwoKindsOfFunction) {
+    Avm1Code body; // s.start(0, r1)
+    body.push({Register{1}, 0, 2, "s"}).op(Action::GetVariable).push({"start"}).op(Action::CallMethod).op(Action::Pop);
+    for (const bool two : {false, true}) {
+        SCOPED_TRACE(two ? "DefineFunction2" : "DefineFunction");
+        Avm1Code code;
+        code.setNew("s", "Sound").callMethod("s", "attachSound", {"blip"});
+        code.push({3}).op(Action::StoreRegister, {1}).op(Action::Pop);
+        if (two)
+            code.function2("f", {}, 0, 4, body);
+        else
+            code.function("f", {}, body);
+        code.callFunction("f");
+        const Playing played = play(movie(timeline(1, {{0, actions(code)}})));
+        ASSERT_EQ(played.schedule.cues.size(), 1u);
+        EXPECT_EQ(played.schedule.cues[0].style.loops, two ? 1 : 3);
+    }
+}
+
 TEST(Avm1SoundtrackTest, HostileScriptsMeetTheirBounds) {
     Avm1Code forever;
     forever.label("top").jump("top");
