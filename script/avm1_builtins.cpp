@@ -178,7 +178,7 @@ void Avm1Scripts::installBuiltins() {
     ignored(security, kInertMethods);
     setMember(system, "security", Value::ofObject(security));
     const ObjectId capabilities = object(objectProto_);
-    put(capabilities, "version", Value::of(std::string("WIN 8,0,24,0")));
+    put(capabilities, "version", Value::of(std::string(kPlayerVersion)));
     put(capabilities, "os", Value::of(std::string("Windows XP")));
     put(capabilities, "playerType", Value::of(std::string("StandAlone")));
     put(capabilities, "hasAudio", Value::of(true));

@@ -6,6 +6,9 @@
 
 namespace tovarel::avm1 {
 
+// The player a movie that asks ($version, System.capabilities.version) is told it runs in.
+inline constexpr const char* kPlayerVersion = "WIN 8,0,24,0";
+
 enum class Native : std::uint16_t {
     None,
     Ignored, // understood, and does nothing here (drawing, input, text fields, loading)

@@ -120,6 +120,8 @@ Value Avm1Scripts::propertyOfClip(InstanceId clip, const std::string& name) {
         return clipValue(stage_->parentOf(clip));
     if (k == "_root" || k == "_level0")
         return clipValue(kMainTimeline);
+    if (k == "$version" && clip == kMainTimeline)
+        return Value::of(std::string(kPlayerVersion)); // the player a movie that asks is shown in
     if (const auto own = ownOrInherited(clipObject(clip), name))
         return *own;
     if (k == "_xscale" || k == "_yscale" || k == "_alpha")

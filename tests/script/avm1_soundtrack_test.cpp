@@ -313,7 +313,8 @@ TEST(Avm1SoundtrackTest, ClipEventsClassesAndTargets) {
 }
 
 // The helpers games build on: a broadcaster passing a message to its listener, a number written
-// in another base, arrays sorted and spliced, a shared object that keeps nothing.
+// in another base, arrays sorted and spliced, the player's version, a shared object that keeps
+// nothing.
 TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
     Avm1Code code;
     // b = new Object(); l = new Object(); AsBroadcaster.initialize(b)
@@ -332,13 +333,18 @@ TEST(Avm1SoundtrackTest, BroadcastersAndNumbers) {
     code.callMethod("names", "sort").callMethod("names", "splice", {0, 1}).callMethod("names", "reverse");
     code.setNew("u", "Sound").push({1, "names"}).op(Action::GetVariable).op(Action::StackSwap).op(Action::GetMember);
     code.op(Action::StoreRegister, {1}).op(Action::Pop).callMethod("u", "attachSound", {Register{1}}).callMethod("u", "start");
+    // v.attachSound(_root.$version.substr(0, 3)): "WIN", as a movie checking the player reads it
+    code.setNew("v", "Sound").push({3, 0, 2, "_root"}).op(Action::GetVariable).push({"$version"}).op(Action::GetMember);
+    code.push({"substr"}).op(Action::CallMethod).op(Action::StoreRegister, {1}).op(Action::Pop);
+    code.callMethod("v", "attachSound", {Register{1}}).callMethod("v", "start");
     // so = SharedObject.getLocal("game"); so.data.volume (undefined) and so.flush() do nothing
     code.push({"so", "game", 1, "SharedObject"}).op(Action::GetVariable).push({"getLocal"}).op(Action::CallMethod).op(Action::SetVariable);
     code.callMethod("so", "flush");
     SoundtrackScore score = movie(timeline(1, {{0, actions(code)}}));
     score.symbols["m101"] = kMusic;
+    score.symbols["WIN"] = kMusic;
     const Playing played = play(score);
-    EXPECT_EQ(played.played(), (std::vector<Played>{{kBlip, 0, 5000}, {kMusic, 0, 10000}, {kBlip, 0, 5000}}))
+    EXPECT_EQ(played.played(), (std::vector<Played>{{kBlip, 0, 5000}, {kMusic, 0, 10000}, {kBlip, 0, 5000}, {kMusic, 0, 10000}}))
         << "sorted a, blip, x; spliced to blip, x; reversed to x, blip";
     EXPECT_EQ(played.notUnderstood, 0u);
 }
