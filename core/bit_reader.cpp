@@ -92,4 +92,15 @@ std::uint32_t BitReader::readU32() {
              : 0;
 }
 
+std::optional<std::string> readNullTerminated(BitReader& reader) {
+    std::string text;
+    while (reader.remaining() > 0) {
+        const std::uint8_t c = reader.readU8();
+        if (c == 0)
+            return text;
+        text.push_back(static_cast<char>(c));
+    }
+    return std::nullopt;
+}
+
 } // namespace tovarel

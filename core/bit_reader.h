@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tovarel {
 
@@ -58,5 +60,8 @@ private:
     std::uint32_t bitBuffer_ = 0; // the unread low bitsLeft_ bits of the last fetched byte
     bool overrun_ = false;
 };
+
+// A null-terminated string at the reader's place; none when the data ends first.
+std::optional<std::string> readNullTerminated(BitReader& reader);
 
 } // namespace tovarel

@@ -13,15 +13,12 @@
 namespace tovarel::avm1 {
 namespace {
 
+// A string cut short by the end of its action is taken as far as it goes.
 std::string readString(BitReader& reader) {
-    std::string text;
-    while (reader.remaining() > 0) {
-        const char c = static_cast<char>(reader.readU8());
-        if (c == '\0')
-            break;
-        text.push_back(c);
-    }
-    return text;
+    const std::size_t from = reader.position();
+    if (auto text = readNullTerminated(reader))
+        return std::move(*text);
+    return std::string(reinterpret_cast<const char*>(reader.data() + from), reader.size() - from);
 }
 
 double readDouble(BitReader& reader) {

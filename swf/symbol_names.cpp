@@ -24,17 +24,6 @@ public:
 
 } // namespace
 
-std::optional<std::string> readNullTerminated(BitReader& body) {
-    std::string text;
-    while (body.remaining() > 0) {
-        const std::uint8_t c = body.readU8();
-        if (c == 0)
-            return text;
-        text.push_back(static_cast<char>(c));
-    }
-    return std::nullopt;
-}
-
 void readSymbolNames(std::span<const std::uint8_t> tag, const std::function<void(std::uint16_t, const std::string&)>& take) {
     BitReader body(tag.data(), tag.size());
     const std::uint16_t count = body.readU16();

@@ -15,9 +15,6 @@
 
 namespace tovarel {
 
-// A null-terminated string at the reader's place; none when the data ends first.
-std::optional<std::string> readNullTerminated(BitReader& body);
-
 // Hands each (id, name) pair of an ExportAssets or SymbolClass tag to `take`, up to where the tag
 // ends or is cut short.
 void readSymbolNames(std::span<const std::uint8_t> tag, const std::function<void(std::uint16_t, const std::string&)>& take);
