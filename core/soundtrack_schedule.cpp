@@ -68,6 +68,8 @@ public:
         // One pass always plays whole: its end (a tick past the pass) comes before the limit.
         const std::uint64_t limit = std::max(limits_.length, onePass + 1);
         instances_.emplace_back(&score_.main, 0, 0);
+        if (livelyTimeline(&score_.main, 0))
+            livelyInstances_.push_back(kMainTimeline);
         std::uint64_t endAt = limit;
         bool passEnded = false, limited = true;
         for (tick_ = 0;; ++tick_) {
@@ -255,31 +257,31 @@ public:
         return index;
     }
     void stopSounds(std::optional<std::uint16_t> sound, std::optional<InstanceId> owner) override {
-        for (std::size_t cue = 0; cue < schedule_.cues.size(); ++cue) {
-            SoundCue& each = schedule_.cues[cue];
-            if (!playingNow(each) || (sound && (each.stream || each.id != *sound)) || (owner && states_[cue].owner != *owner))
-                continue;
-            each.end = now_;
-            latestEndStale_ = true;
+        for (std::size_t cue : cuesPlayingNow()) {
+            const SoundCue& each = schedule_.cues[cue];
+            if ((!sound || (!each.stream && each.id == *sound)) && (!owner || states_[cue].owner == *owner))
+                stopCue(cue);
         }
     }
     void setLevels(InstanceId owner, std::uint32_t left, std::uint32_t right) override {
         levels_[owner] = {std::min<std::uint32_t>(left, 0xFFFF), std::min<std::uint32_t>(right, 0xFFFF)};
-        for (std::size_t cue = 0; cue < schedule_.cues.size(); ++cue) {
-            SoundCue& each = schedule_.cues[cue];
-            CueState& state = states_[cue];
-            if (each.stream || !playingNow(each) || (!each.script && !each.style.envelope.empty()) || !within(state.owner, owner))
+        for (std::size_t cue : cuesPlayingNow()) {
+            const SoundCue& each = schedule_.cues[cue];
+            if (each.stream || (!each.script && !each.style.envelope.empty()) || !within(states_[cue].owner, owner))
                 continue;
-            const auto [newLeft, newRight] = levelsOf(state.owner);
-            // A step in the cue's envelope, in samples from its start.
-            const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(now_ - each.start, 0xFFFFFFFFu));
-            std::vector<SoundEnvelopePoint>& envelope = each.style.envelope;
-            if (at > 0)
-                envelope.push_back({at - 1, static_cast<std::uint16_t>(state.left), static_cast<std::uint16_t>(state.right)});
-            envelope.push_back({at, static_cast<std::uint16_t>(newLeft), static_cast<std::uint16_t>(newRight)});
-            state.left = newLeft;
-            state.right = newRight;
+            const auto [newLeft, newRight] = levelsOf(states_[cue].owner);
+            stepLevels(cue, newLeft, newRight);
         }
+    }
+    void stopCue(std::size_t cue) override {
+        if (cue >= schedule_.cues.size() || !playingNow(schedule_.cues[cue]))
+            return;
+        schedule_.cues[cue].end = now_;
+        latestEndStale_ = true;
+    }
+    void setCueLevels(std::size_t cue, std::uint32_t left, std::uint32_t right) override {
+        if (cue < schedule_.cues.size() && playingNow(schedule_.cues[cue]) && !schedule_.cues[cue].stream)
+            stepLevels(cue, std::min<std::uint32_t>(left, 0xFFFF), std::min<std::uint32_t>(right, 0xFFFF));
     }
     std::optional<std::uint64_t> soundLength(std::uint16_t sound) const override {
         const auto found = lengths_.events.find(sound);
@@ -295,6 +297,25 @@ private:
     }
 
     bool playingNow(const SoundCue& cue) const { return cue.start <= now_ && now_ < cue.end; }
+
+    // The cues playing now; those ended drop out of the list kept as cues start.
+    const std::vector<std::size_t>& cuesPlayingNow() {
+        std::erase_if(playing_, [&](std::size_t cue) { return !playingNow(schedule_.cues[cue]); });
+        return playing_;
+    }
+
+    // A step in a cue's envelope now, in samples from its start.
+    void stepLevels(std::size_t cue, std::uint32_t left, std::uint32_t right) {
+        SoundCue& each = schedule_.cues[cue];
+        CueState& state = states_[cue];
+        const auto at = static_cast<std::uint32_t>(std::min<std::uint64_t>(now_ - each.start, 0xFFFFFFFFu));
+        std::vector<SoundEnvelopePoint>& envelope = each.style.envelope;
+        if (at > 0)
+            envelope.push_back({at - 1, static_cast<std::uint16_t>(state.left), static_cast<std::uint16_t>(state.right)});
+        envelope.push_back({at, static_cast<std::uint16_t>(left), static_cast<std::uint16_t>(right)});
+        state.left = left;
+        state.right = right;
+    }
 
     // Whether `clip` is `owner` or lies within it.
     bool within(InstanceId clip, InstanceId owner) const {
@@ -392,6 +413,8 @@ private:
             if (stream.firstFrame == local)
                 startStream(index, stream.index);
         }
+        if (scripts_ && scripts_->hearsFrames())
+            queue_.push_back({index, nullptr, nullptr, local});
     }
 
     // Scripts run from here only, never inside a frame being entered: a script's goto enters
@@ -406,8 +429,10 @@ private:
                 continue;
             if (next.clipScripts)
                 scripts_->clipPlaced(*this, next.clip, *next.clipScripts);
-            else
+            else if (next.actions)
                 scripts_->runActions(*this, next.clip, *next.actions);
+            else
+                scripts_->frameEntered(*this, next.clip, next.frame);
         }
     }
 
@@ -433,7 +458,8 @@ private:
     void startClip(InstanceId child) {
         static const std::vector<ClipScript> kNone;
         const std::vector<ClipScript>* scripts = instances_[child].clipScripts;
-        queue_.push_back({child, nullptr, scripts ? scripts : &kNone});
+        if (scripts_ && scripts_->placementMatters(instances_[child].sprite, scripts && !scripts->empty()))
+            queue_.push_back({child, nullptr, scripts ? scripts : &kNone});
         enter(child);
     }
 
@@ -451,8 +477,11 @@ private:
         child.name = name.empty() ? "instance" + std::to_string(++unnamed_) : std::move(name);
         child.clipScripts = clipScripts;
         instances_.push_back(std::move(child));
-        instances_[parent].children[depth] = instances_.size() - 1;
-        return instances_.size() - 1;
+        const InstanceId added = instances_.size() - 1;
+        instances_[parent].children[depth] = added;
+        if (livelyTimeline(timeline, 0))
+            livelyInstances_.push_back(added);
+        return added;
     }
 
     void removeAt(InstanceId parent, std::int32_t depth) {
@@ -524,6 +553,7 @@ private:
         latestEnd_ = std::max(latestEnd_, cue.end);
         schedule_.cues.push_back(std::move(cue));
         states_.push_back(state);
+        playing_.push_back(schedule_.cues.size() - 1);
         return schedule_.cues.size() - 1;
     }
 
@@ -573,10 +603,10 @@ private:
     bool lively(std::uint64_t t) {
         if (soundingAfter(t) || (scripts_ && scripts_->busy()))
             return true;
-        for (const Instance& instance : instances_)
-            if (instance.alive && instance.playing && instance.frames() > 1 && livelyTimeline(instance.timeline, 0))
-                return true;
-        return false;
+        std::erase_if(livelyInstances_, [&](InstanceId index) { return !instances_[index].alive; });
+        return std::any_of(livelyInstances_.begin(), livelyInstances_.end(), [&](InstanceId index) {
+            return instances_[index].playing && instances_[index].frames() > 1;
+        });
     }
 
     // Whether a sound plays on past `t`.
@@ -666,11 +696,14 @@ private:
         InstanceId clip = kMainTimeline;
         const std::vector<std::uint8_t>* actions = nullptr;
         const std::vector<ClipScript>* clipScripts = nullptr; // a clip placed with event scripts
+        std::uint32_t frame = 0;                              // neither: the frame the clip entered
     };
     std::deque<Queued> queue_;
     std::deque<Queued> initQueue_; // sprites' set-up scripts, in their order, before frame scripts
     std::set<std::uint16_t> initialized_; // sprites whose set-up script ran
     std::map<const ScoreTimeline*, bool> livelyTimelines_;
+    std::vector<InstanceId> livelyInstances_; // those playing a lively timeline, while they live
+    std::vector<std::size_t> playing_;        // cues that may play now (see cuesPlayingNow)
     std::uint64_t unnamed_ = 0;
     std::optional<std::uint64_t> silentSince_; // the main timeline holds in silence since then
     std::uint64_t tick_ = 0;

@@ -63,6 +63,9 @@ public:
     // Sets the level of each side (0 to 100 % as 0 to 32768) of the sounds of an owner and of the
     // clips within it, those playing and those started later.
     virtual void setLevels(InstanceId owner, std::uint32_t left, std::uint32_t right) = 0;
+    // One started sound: stopped now, or its levels set from now (as setLevels).
+    virtual void stopCue(std::size_t cue) = 0;
+    virtual void setCueLevels(std::size_t cue, std::uint32_t left, std::uint32_t right) = 0;
     // The samples a sound plays once (44.1 kHz); none for a sound not produced.
     virtual std::optional<std::uint64_t> soundLength(std::uint16_t sound) const = 0;
 };
@@ -77,6 +80,13 @@ public:
     // A clip was placed by a timeline (or duplicated): its class, if one is registered for its
     // sprite, and its load scripts run now; its enter-frame scripts each frame.
     virtual void clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript> scripts) = 0;
+    // Whether clipPlaced is wanted for a clip of `sprite` (placed with event scripts or not).
+    virtual bool placementMatters(std::uint16_t /*sprite*/, bool /*hasScripts*/) const { return true; }
+    // A timeline entered a frame (from 0), once its tags are done, for hosts that keep frame
+    // scripts of their own (ActionScript 3 registers them at run time): asked of the host
+    // only when it hears frames.
+    virtual bool hearsFrames() const { return false; }
+    virtual void frameEntered(Stage& /*stage*/, InstanceId /*clip*/, std::uint32_t /*frame*/) {}
     // Once a frame, after the frames' scripts: enter-frame handlers, timers due by now.
     virtual void frameDone(Stage& stage) = 0;
     // A cue started through startSound has played to its end.

@@ -13,8 +13,6 @@ namespace {
 
 constexpr double kSamplesPerMs = 44.1;
 constexpr int kMaxFiringsPerFrame = 10; // an interval shorter than a frame fires a few times
-constexpr std::size_t kNamesKept = 8;
-constexpr std::size_t kMostPlaces = 100000;
 
 } // namespace
 
@@ -27,16 +25,7 @@ double Avm1Scripts::nextRandom() {
     return static_cast<double>(random_ >> 11) / 9007199254740992.0;
 }
 
-void Avm1Scripts::notUnderstood(const std::string& what) {
-    // Counted once for each place in the code: a loop or a handler run every frame meets the
-    // same call again and again.
-    if (places_.size() >= kMostPlaces || !places_.emplace(place_, what).second)
-        return;
-    ++notUnderstood_;
-    if (notUnderstoodNames_.size() < kNamesKept &&
-        std::find(notUnderstoodNames_.begin(), notUnderstoodNames_.end(), what) == notUnderstoodNames_.end())
-        notUnderstoodNames_.push_back(what);
-}
+void Avm1Scripts::notUnderstood(const std::string& what) { notUnderstood_.note(place_, what); }
 
 void Avm1Scripts::beginTurn(Stage& stage) {
     stage_ = &stage;

@@ -6,6 +6,8 @@
 
 #include "core/timeline_stage.h"
 #include "script/avm1_value.h"
+#include "script/not_understood.h"
+#include "script/script_limits.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,17 +21,7 @@
 
 namespace tovarel::avm1 {
 
-// Bounds against hostile scripts.
-struct Limits {
-    std::uint64_t stepsPerTurn = 1000000;  // actions one frame script or handler may run
-    std::uint64_t stepsPerMovie = 30000000;
-    int callDepth = 64;
-    std::size_t objects = 100000;
-    std::size_t properties = 1000000;
-    std::size_t stringLength = 1 << 16;
-    std::size_t stackValues = 100000;
-    std::size_t timers = 1000;
-};
+using Limits = ScriptLimits;
 
 enum class Native : std::uint16_t;
 
@@ -62,14 +54,17 @@ public:
 
     void runActions(Stage& stage, InstanceId clip, std::span<const std::uint8_t> actions) override;
     void clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript> scripts) override;
+    bool placementMatters(std::uint16_t sprite, bool hasScripts) const override {
+        return hasScripts || registered_.contains(sprite);
+    }
     void frameDone(Stage& stage) override;
     void soundEnded(Stage& stage, std::size_t cue) override;
     bool busy() const override;
 
     // Script calls and actions met and not understood, each counted once for its place in the code.
-    std::size_t notUnderstood() const { return notUnderstood_; }
+    std::size_t notUnderstood() const { return notUnderstood_.count(); }
     // Names of what was not understood, for reports: up to a handful.
-    const std::vector<std::string>& notUnderstoodNames() const { return notUnderstoodNames_; }
+    const std::vector<std::string>& notUnderstoodNames() const { return notUnderstood_.names(); }
 
 private:
     struct Activation;
@@ -180,10 +175,8 @@ private:
     int depth_ = 0;
     bool aborted_ = false; // the turn ran out of steps or met a throw
     std::uint64_t random_ = 0x2545F4914F6CDD1DULL;
-    std::size_t notUnderstood_ = 0;
+    NotUnderstood notUnderstood_;
     const std::uint8_t* place_ = nullptr; // the action running now
-    std::set<std::pair<const std::uint8_t*, std::string>> places_;
-    std::vector<std::string> notUnderstoodNames_;
 };
 
 } // namespace tovarel::avm1
