@@ -427,8 +427,11 @@ private:
             from.pop_front();
             if (!scripts_ || !alive(next.clip) || ++runs > kMaxScriptRunsPerFrame)
                 continue;
-            if (next.clipScripts)
+            // (Asked when the turn comes: a set-up script run before it may register a class.)
+            if (next.clipScripts && scripts_->placementMatters(instances_[next.clip].sprite, !next.clipScripts->empty()))
                 scripts_->clipPlaced(*this, next.clip, *next.clipScripts);
+            else if (next.clipScripts)
+                continue;
             else if (next.actions)
                 scripts_->runActions(*this, next.clip, *next.actions);
             else
@@ -458,8 +461,7 @@ private:
     void startClip(InstanceId child) {
         static const std::vector<ClipScript> kNone;
         const std::vector<ClipScript>* scripts = instances_[child].clipScripts;
-        if (scripts_ && scripts_->placementMatters(instances_[child].sprite, scripts && !scripts->empty()))
-            queue_.push_back({child, nullptr, scripts ? scripts : &kNone});
+        queue_.push_back({child, nullptr, scripts ? scripts : &kNone});
         enter(child);
     }
 

@@ -293,12 +293,23 @@ TEST(Avm1SoundtrackTest, ClipEventsClassesAndTargets) {
     classes.push({"Bell"}).op(Action::GetVariable).push({"Base"}).op(Action::GetVariable).op(Action::Extends);
     classes.push({"Bell"}).op(Action::GetVariable).push({"clip", 2, "Object"}).op(Action::GetVariable);
     classes.push({"registerClass"}).op(Action::CallMethod).op(Action::Pop);
-    classes.callMethod("this", "attachMovie", {"clip", "bell", 1});
-    SoundtrackScore registered = movie(timeline(2, {{0, actions(classes)}}));
+    Avm1Code attaching = classes;
+    attaching.callMethod("this", "attachMovie", {"clip", "bell", 1});
+    SoundtrackScore registered = movie(timeline(2, {{0, actions(attaching)}}));
     registered.sprites[kClip] = timeline(1, {});
     const Playing rung = play(registered);
     EXPECT_EQ(rung.played(), (std::vector<Played>{{kBlip, 0, 5000}}));
     EXPECT_EQ(rung.notUnderstood, 0u);
+
+    // The same class registered by the sprite's own set-up script (#initclip) in the frame whose
+    // tags place the sprite before it: the placed clip still becomes a Bell.
+    FrameEvent initClip;
+    initClip.kind = FrameEvent::Kind::InitActions;
+    initClip.character = kClip;
+    initClip.actions = classes.bytes();
+    SoundtrackScore initClipped = movie(timeline(2, {{0, testing::placeEvent(1, kClip)}, {0, initClip}}));
+    initClipped.sprites[kClip] = timeline(1, {});
+    EXPECT_EQ(play(initClipped).played(), (std::vector<Played>{{kBlip, 0, 5000}}));
 
     // tellTarget("/box") { gotoAndPlay(3) } reaches the sprite's own frames (which loop on); a
     // duplicate plays its own from its first.
