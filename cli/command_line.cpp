@@ -240,7 +240,7 @@ std::string usageText() {
            "  convert     write every sound of each movie as a file of its own, beside the movie\n"
            "              (or, when that folder cannot be written, in the documents folder)\n"
            "  soundtrack  write each movie's soundtrack as a viewer who touches nothing hears it, its\n"
-           "              sounds mixed where its frames and frame scripts (ActionScript 1 and 2) play\n"
+           "              sounds mixed where its frames and scripts (ActionScript 1, 2 and 3) play\n"
            "              them, to NAME_soundtrack.mp3, .wav or .flac (44.1 kHz stereo); an FLV file\n"
            "              gives its track with its timing kept. Sounds started by buttons or keys are\n"
            "              not in it\n"

@@ -81,10 +81,16 @@ public:
             if (tick_ == 0) {
                 enter(kMainTimeline);
             } else if (!step(kMainTimeline)) {
-                endAt = t;
-                passEnded = true;
-                limited = false;
-                break;
+                if (!scripts_ || !scripts_->outlivesPass()) {
+                    endAt = t;
+                    passEnded = true;
+                    limited = false;
+                    break;
+                }
+                // A program that runs on (a game's frame listeners and timers) while its
+                // timeline would go round again: the timeline stays on its last frame, and the
+                // movie goes on as a held one does.
+                instances_[kMainTimeline].playing = false;
             }
             // Enter-frame handlers and timers come before the frames' scripts, as in Flash.
             if (scripts_)

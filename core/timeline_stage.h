@@ -93,6 +93,9 @@ public:
     virtual void soundEnded(Stage& stage, std::size_t cue) = 0;
     // Handlers or timers that may still start sounds while the timelines stand still.
     virtual bool busy() const = 0;
+    // Whether the scripts run the movie as a program that goes on past one pass of its main
+    // timeline (ActionScript 3 listeners and timers), rather than decorate an animation.
+    virtual bool outlivesPass() const { return false; }
 };
 
 } // namespace tovarel

@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
             int script = 0;
             const tovarel::SoundtrackScore score = reader.takeScore();
             int block = 0;
-            for (const auto& abc : score.abcBlocks)
-                write(out / "abc", std::to_string(count) + "-" + std::to_string(block++), abc);
+            for (const auto& abc : score.abcBlocks) {
+                write(out / "abc", std::to_string(count) + "-" + std::to_string(block), abc);
+                write(out / "avm2", std::to_string(count) + "-" + std::to_string(block++), abc);
+            }
             for (const auto& frame : score.main.frames) {
                 for (const auto& event : frame) {
                     if (event.actions.empty() || script >= 8)

@@ -23,16 +23,7 @@ public:
 
     bool failed() const { return failed_ || bytes_.overrun(); }
 
-    std::uint32_t u30() {
-        std::uint32_t value = 0;
-        for (unsigned shift = 0; shift < 35; shift += 7) {
-            const std::uint8_t byte = bytes_.readU8();
-            value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
-            if ((byte & 0x80) == 0 || bytes_.overrun())
-                return value;
-        }
-        return value;
-    }
+    std::uint32_t u30() { return readU30(bytes_); }
     std::int32_t s32() {
         const std::size_t before = bytes_.position();
         const std::uint32_t value = u30();
@@ -180,6 +171,17 @@ std::vector<Trait> readTraits(AbcReader& in) {
 }
 
 } // namespace
+
+std::uint32_t readU30(BitReader& bytes) {
+    std::uint32_t value = 0;
+    for (unsigned shift = 0; shift < 35; shift += 7) {
+        const std::uint8_t byte = bytes.readU8();
+        value |= static_cast<std::uint32_t>(byte & 0x7F) << shift;
+        if ((byte & 0x80) == 0 || bytes.overrun())
+            return value;
+    }
+    return value;
+}
 
 std::optional<AbcFile> readAbcFile(std::span<const std::uint8_t> data) {
     AbcReader in(data);

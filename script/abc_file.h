@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace tovarel {
+class BitReader;
+}
+
 namespace tovarel::abc {
 
 // Multiname kinds, as the format numbers them.
@@ -117,6 +121,9 @@ struct AbcFile {
     std::vector<Script> scripts;
     std::vector<MethodBody> bodies;
 };
+
+// A variable-length integer (u30, u32): 7 bits a byte, low groups first, at most five bytes.
+std::uint32_t readU30(BitReader& bytes);
 
 // Reads ABC data. None when it is cut short, or a count or kind cannot be right; nothing is
 // allocated on a count's word beyond what the bytes left could hold.

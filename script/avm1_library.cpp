@@ -2,6 +2,7 @@
 // Math, the global functions) scripts compute with.
 #include "script/avm1_activation.h"
 #include "script/avm1_natives.h"
+#include "script/language_library.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,35 +13,6 @@ namespace {
 
 double argAt(const std::vector<Value>& args, std::size_t i, double fallback, int version) {
     return i < args.size() && !args[i].isUndefined() ? toNumber(args[i], version) : fallback;
-}
-
-// A merge sort that stays within its vectors whatever the comparison answers (a script's
-// comparison need not be consistent, which the standard sorts require).
-template <typename Less>
-void mergeSort(std::vector<Value>& items, const Less& less) {
-    std::vector<Value> merged(items.size());
-    for (std::size_t width = 1; width < items.size(); width *= 2) {
-        for (std::size_t from = 0; from < items.size(); from += 2 * width) {
-            const std::size_t middle = std::min(from + width, items.size()), end = std::min(from + 2 * width, items.size());
-            std::size_t a = from, b = middle, out = from;
-            while (a < middle && b < end)
-                merged[out++] = less(items[b], items[a]) ? items[b++] : items[a++];
-            while (a < middle)
-                merged[out++] = items[a++];
-            while (b < end)
-                merged[out++] = items[b++];
-        }
-        items.swap(merged);
-    }
-}
-
-// A start and end of a slice, negative counting from the end, as Flash takes them.
-std::pair<std::size_t, std::size_t> sliceRange(double start, double end, std::size_t size) {
-    const double n = static_cast<double>(size);
-    const auto clampIndex = [n](double at) { return static_cast<std::size_t>(bounded(at < 0 ? n + at : at, 0.0, n)); };
-    const std::size_t from = clampIndex(std::isnan(start) ? 0 : start);
-    const std::size_t to = clampIndex(std::isnan(end) ? n : end);
-    return {from, std::max(from, to)};
 }
 
 } // namespace
@@ -98,27 +70,18 @@ Value Avm1Scripts::callNative(Native native, const Value& self, std::vector<Valu
     case Native::GetTimer: return Value::of(std::floor(static_cast<double>(stage_->now()) / 44.1));
     case Native::Escape: return Value::of(text(arg(0)));
     case Native::StringFromCharCode: {
-        std::string made;
+        std::vector<double> codes;
         for (const Value& code : args)
-            made.push_back(static_cast<char>(toInt32(number(code)) & 0xFF));
-        return Value::of(cappedString(std::move(made)));
+            codes.push_back(number(code));
+        return Value::of(cappedString(language::fromCharCodes(codes)));
     }
     case Native::ObjectHasOwn:
         return Value::of(self.isObject() && self.object < heap_.size() && heap_[self.object].properties.contains(key(text(arg(0)))));
-    case Native::ObjectToString: {
+    case Native::ObjectToString:
         // A number in another base: its integer part, as Flash writes it.
-        const double radix = argAt(args, 0, 10, version_);
-        if (self.type != Value::Type::Number || radix == 10 || !(radix >= 2 && radix <= 36))
-            return Value::of(text(self));
-        std::int64_t whole = static_cast<std::int64_t>(bounded(self.number, -9e15, 9e15));
-        const bool negative = whole < 0;
-        std::string digits;
-        do {
-            digits.insert(digits.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[std::abs(whole % static_cast<std::int64_t>(radix))]);
-            whole /= static_cast<std::int64_t>(radix);
-        } while (whole != 0);
-        return Value::of((negative ? "-" : "") + digits);
-    }
+        if (self.type == Value::Type::Number)
+            return Value::of(language::numberInRadix(self.number, argAt(args, 0, 10, version_)));
+        return Value::of(text(self));
     case Native::BroadcasterInitialize:
     case Native::BroadcasterAdd:
     case Native::BroadcasterRemove:
@@ -274,13 +237,13 @@ Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>
         } else if (native == Native::ArraySort) {
             // By a comparison function when given (bounded like every call), else as text.
             const Value compare = args.empty() ? Value{} : args[0];
-            mergeSort(items, [&](const Value& x, const Value& y) {
+            language::mergeSort(items, [&](const Value& x, const Value& y) {
                 if (compare.isObject())
                     return !aborted_ && number(call(compare, Value{}, {x, y})) < 0;
                 return text(x) < text(y);
             });
         } else {
-            const auto [from, to] = sliceRange(argAt(args, 0, 0, version_), static_cast<double>(length), items.size());
+            const auto [from, to] = language::sliceRange(argAt(args, 0, 0, version_), static_cast<double>(length), items.size());
             const auto count = static_cast<std::size_t>(bounded(argAt(args, 1, static_cast<double>(to - from), version_), 0,
                                                                 static_cast<double>(to - from)));
             const std::vector<Value> removed(items.begin() + static_cast<std::ptrdiff_t>(from),
@@ -300,7 +263,7 @@ Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>
     case Native::ArrayConcat: {
         std::vector<Value> items;
         const auto [from, to] = native == Native::ArraySlice
-                                    ? sliceRange(argAt(args, 0, 0, version_), argAt(args, 1, length, version_), length)
+                                    ? language::sliceRange(argAt(args, 0, 0, version_), argAt(args, 1, length, version_), length)
                                     : std::pair<std::size_t, std::size_t>{0, length};
         for (std::size_t i = from; i < to && i < 100000; ++i)
             items.push_back(item(static_cast<std::uint32_t>(i)));
@@ -322,67 +285,31 @@ Value Avm1Scripts::arrayMethod(Native native, ObjectId array, std::vector<Value>
 
 Value Avm1Scripts::stringMethod(Native native, const std::string& text, std::vector<Value>& args) {
     const double n = static_cast<double>(text.size());
-    const auto index = [&](std::size_t i, double fallback) {
-        const double at = argAt(args, i, fallback, version_);
-        return static_cast<std::size_t>(bounded(at, 0.0, n));
-    };
+    const auto at = [&](std::size_t i, double fallback) { return argAt(args, i, fallback, version_); };
     switch (native) {
-    case Native::StringCharAt: {
-        const double at = argAt(args, 0, 0, version_);
-        return Value::of(at >= 0 && at < n ? std::string(1, text[static_cast<std::size_t>(at)]) : std::string{});
-    }
-    case Native::StringCharCodeAt: {
-        const double at = argAt(args, 0, 0, version_);
-        return Value::of(at >= 0 && at < n ? static_cast<double>(static_cast<unsigned char>(text[static_cast<std::size_t>(at)])) : std::nan(""));
-    }
+    case Native::StringCharAt: return Value::of(language::charAt(text, at(0, 0)));
+    case Native::StringCharCodeAt: return Value::of(language::charCodeAt(text, at(0, 0)));
     case Native::StringIndexOf:
     case Native::StringLastIndexOf: {
         const std::string sought = args.empty() ? std::string("undefined") : this->text(args[0]);
-        const std::size_t found = native == Native::StringIndexOf ? text.find(sought, index(1, 0)) : text.rfind(sought, index(1, n));
-        return Value::of(found == std::string::npos ? -1.0 : static_cast<double>(found));
+        const bool last = native == Native::StringLastIndexOf;
+        return Value::of(language::indexOf(text, sought, at(1, last ? n : 0), last));
     }
-    case Native::StringSubstr: {
-        const double start = argAt(args, 0, 0, version_);
-        const std::size_t from = static_cast<std::size_t>(bounded(start < 0 ? n + start : start, 0.0, n));
-        const double count = argAt(args, 1, n, version_);
-        return Value::of(text.substr(from, static_cast<std::size_t>(bounded(count, 0.0, n))));
-    }
-    case Native::StringSubstring: {
-        std::size_t from = index(0, 0), to = index(1, n);
-        if (from > to)
-            std::swap(from, to);
-        return Value::of(text.substr(from, to - from));
-    }
+    case Native::StringSubstr: return Value::of(language::substr(text, at(0, 0), at(1, n)));
+    case Native::StringSubstring: return Value::of(language::substring(text, at(0, 0), at(1, n)));
     case Native::StringSlice: {
-        const auto [from, to] = sliceRange(argAt(args, 0, 0, version_), argAt(args, 1, n, version_), text.size());
+        const auto [from, to] = language::sliceRange(at(0, 0), at(1, n), text.size());
         return Value::of(text.substr(from, to - from));
     }
     case Native::StringToLower:
-    case Native::StringToUpper: {
-        std::string changed = text;
-        for (char& c : changed)
-            c = static_cast<char>(native == Native::StringToLower ? std::tolower(static_cast<unsigned char>(c))
-                                                                  : std::toupper(static_cast<unsigned char>(c)));
-        return Value::of(std::move(changed));
-    }
+    case Native::StringToUpper: return Value::of(language::changeCase(text, native == Native::StringToUpper));
     case Native::StringSplit: {
         std::vector<Value> pieces;
-        const std::string separator = args.empty() || args[0].isUndefined() ? std::string{} : this->text(args[0]);
-        if (args.empty() || args[0].isUndefined()) {
+        if (args.empty() || args[0].isUndefined())
             pieces.push_back(Value::of(text));
-        } else if (separator.empty()) {
-            for (char c : text)
-                pieces.push_back(Value::of(std::string(1, c)));
-        } else {
-            std::size_t from = 0;
-            while (pieces.size() < 100000) {
-                const std::size_t at = text.find(separator, from);
-                pieces.push_back(Value::of(text.substr(from, at == std::string::npos ? std::string::npos : at - from)));
-                if (at == std::string::npos)
-                    break;
-                from = at + separator.size();
-            }
-        }
+        else
+            for (std::string& piece : language::split(text, this->text(args[0]), 100000))
+                pieces.push_back(Value::of(std::move(piece)));
         const auto array = newArray(pieces);
         return array ? Value::ofObject(*array) : Value{};
     }

@@ -400,28 +400,10 @@ std::uint32_t Avm1Scripts::arrayLength(ObjectId array) {
     return n > 0 ? static_cast<std::uint32_t>(std::min(n, 1e6)) : 0;
 }
 
-bool Avm1Scripts::equalsStrictly(const Value& a, const Value& b) const {
-    if (a.type != b.type)
-        return false;
-    switch (a.type) {
-    case Value::Type::Undefined:
-    case Value::Type::Null: return true;
-    case Value::Type::Boolean: return a.boolean == b.boolean;
-    case Value::Type::Number: return a.number == b.number;
-    case Value::Type::String: return a.string == b.string;
-    case Value::Type::Object: return a.object == b.object;
-    }
-    return false;
-}
+bool Avm1Scripts::equalsStrictly(const Value& a, const Value& b) const { return strictlyEqual(a, b); }
 
 bool Avm1Scripts::equalsLoosely(const Value& a, const Value& b) {
-    if (a.type == b.type)
-        return equalsStrictly(a, b);
-    if (a.isNullish() || b.isNullish())
-        return a.isNullish() && b.isNullish();
-    if (a.isObject() || b.isObject())
-        return text(a) == text(b);
-    return number(a) == number(b);
+    return looselyEqual(a, b, [this](const Value& v) { return text(v); }, [this](const Value& v) { return number(v); });
 }
 
 std::string Avm1Scripts::typeOf(const Value& value) const {

@@ -88,6 +88,20 @@ std::string toText(const Value& value, int version) {
     return {};
 }
 
+bool strictlyEqual(const Value& a, const Value& b) {
+    if (a.type != b.type)
+        return false;
+    switch (a.type) {
+    case Value::Type::Undefined:
+    case Value::Type::Null: return true;
+    case Value::Type::Boolean: return a.boolean == b.boolean;
+    case Value::Type::Number: return a.number == b.number;
+    case Value::Type::String: return a.string == b.string;
+    case Value::Type::Object: return a.object == b.object;
+    }
+    return false;
+}
+
 double bounded(double number, double low, double high) {
     if (std::isnan(number))
         return low;

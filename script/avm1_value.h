@@ -56,6 +56,20 @@ private:
 std::string numberText(double number);
 
 double toNumber(const Value& value, int version);
+// The same kind and the same value (the same object); NaN is not equal to itself.
+bool strictlyEqual(const Value& a, const Value& b);
+// Equal once converted: undefined and null to each other only; an object compared by its text;
+// other kinds as numbers. Each machine writes values as text and numbers its own way.
+template <typename Text, typename Number>
+bool looselyEqual(const Value& a, const Value& b, const Text& text, const Number& number) {
+    if (a.type == b.type)
+        return strictlyEqual(a, b);
+    if (a.isNullish() || b.isNullish())
+        return a.isNullish() && b.isNullish();
+    if (a.isObject() || b.isObject())
+        return text(a) == text(b);
+    return number(a) == number(b);
+}
 bool toBoolean(const Value& value, int version);
 // Objects print as "[object Object]" (clips by their path, which the machine knows; not here).
 std::string toText(const Value& value, int version);

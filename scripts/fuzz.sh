@@ -9,7 +9,7 @@ cd "$top"
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(swf_extract flv_extract adpcm nellymoser compressed_body speex_frames soundtrack_score avm1 abc)
+[ ${#targets[@]} -gt 0 ] || targets=(swf_extract flv_extract adpcm nellymoser compressed_body speex_frames soundtrack_score avm1 abc avm2)
 
 scripts/install-deps.sh
 werror=$([ -n "${CI:-}" ] && echo ON || echo OFF)

@@ -7,6 +7,7 @@
 #include "audio/soundtrack_output.h"
 #include "platform/scratch_folder.h"
 #include "script/avm1_scripts.h"
+#include "script/avm2_scripts.h"
 #include "swf/soundtrack_score_reader.h"
 #include "swf/swf_catalogue.h"
 #include "swf/swf_image.h"
@@ -172,12 +173,17 @@ JobResult renderSwfSoundtrack(const std::string& path, const ConversionRequest& 
     image.releaseBytes();
 
     // What the timelines and their scripts play.
-    avm1::Avm1Scripts scripts(score.version);
+    // A movie with ActionScript 3 runs only that: the player runs no AS1/2 code in such a movie.
+    avm1::Avm1Scripts scripts1(score.version);
+    std::optional<avm2::Avm2Scripts> scripts3;
+    if (avm2::Avm2Scripts::runs(score))
+        scripts3.emplace(score);
     SoundtrackLimits limits;
     limits.length = static_cast<std::uint64_t>(std::clamp(request.soundtrackSeconds, 0.0, 86400.0) * kSoundtrackRate);
-    const SoundtrackSchedule schedule = scheduleSoundtrack(score, lengths, &scripts, limits);
-    soundtrack.scriptCallsNotUnderstood = scripts.notUnderstood();
-    soundtrack.notUnderstood = scripts.notUnderstoodNames();
+    const SoundtrackSchedule schedule =
+        scheduleSoundtrack(score, lengths, scripts3 ? static_cast<TimelineScripts*>(&*scripts3) : &scripts1, limits);
+    soundtrack.scriptCallsNotUnderstood = scripts3 ? scripts3->notUnderstood() : scripts1.notUnderstood();
+    soundtrack.notUnderstood = scripts3 ? scripts3->notUnderstoodNames() : scripts1.notUnderstoodNames();
     soundtrack.waitsPlayedOn = schedule.waitsPlayedOn;
     soundtrack.cues = schedule.cues;
     soundtrack.truncated = schedule.truncated;

@@ -42,24 +42,8 @@ SoundtrackScore movie(ScoreTimeline main, int version = 8) {
     return score;
 }
 
-struct Played {
-    std::uint16_t id;
-    std::uint64_t start, end;
-    bool operator==(const Played&) const = default;
-};
-
-void PrintTo(const Played& p, std::ostream* out) { *out << "{" << p.id << ", " << p.start << ", " << p.end << "}"; }
-
-struct Playing {
-    SoundtrackSchedule schedule;
-    std::size_t notUnderstood = 0;
-    std::vector<Played> played() const {
-        std::vector<Played> cues;
-        for (const SoundCue& cue : schedule.cues)
-            cues.push_back({cue.id, cue.start, cue.end});
-        return cues;
-    }
-};
+using testing::Played;
+using testing::Playing;
 
 Playing play(const SoundtrackScore& score, SoundtrackLimits limits = {}, avm1::Limits bounds = {}) {
     avm1::Avm1Scripts scripts(score.version, bounds);
@@ -122,12 +106,7 @@ TEST(Avm1SoundtrackTest, FrameScriptsStartStopAndLoopSounds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Playing run = play(movie(c.main), tenSeconds);
-        EXPECT_EQ(run.played(), c.played);
-        EXPECT_EQ(run.schedule.length, c.length);
-        for (const SoundCue& cue : run.schedule.cues)
-            EXPECT_TRUE(cue.script);
-        EXPECT_EQ(run.notUnderstood, 0u);
+        testing::expectScriptCues(play(movie(c.main), tenSeconds), c.played, c.length);
     }
     const auto named = [&](std::string_view start) {
         return std::find_if(std::begin(cases), std::end(cases), [&](const auto& c) { return std::string_view(c.what).starts_with(start); })->main;

@@ -65,8 +65,9 @@ bool silent(const Samples& stereo, std::size_t from, std::size_t to, int side = 
 // A movie's soundtrack job as the programs run it, its place decided first.
 class MovieSoundtrack {
 public:
-    bool render(const std::string& path, bool toMp3, Progress& progress) {
+    bool render(const std::string& path, bool toMp3, Progress& progress, double seconds = 120) {
         ConversionRequest request;
+        request.soundtrackSeconds = seconds;
         request.output.format = toMp3 ? OutputFormat::Mp3 : OutputFormat::Wav;
         const OutputPlace place = decideOutputPlace(SourceKind::Swf, OutputJob::Soundtrack, placeOfFile(path));
         request.outputBase = place.base;
@@ -258,6 +259,40 @@ TEST_F(SoundtrackTest, RealMoviesWithStartSoundRender) {
         EXPECT_FALSE(soundtrack.cues().empty());
         EXPECT_GT(platform::fileSizeOf(soundtrack.outputPath()), 1000u);
     }
+}
+
+// Real ActionScript 3 movies whose code starts their sounds: a frame script's sound looping five
+// times (PANIC), and a game engine's loops made by its level's constructor at twice full volume,
+// one of them silenced once its text is typed (FlashPunk, through a preloader, a second ABC block
+// and a Timer).
+TEST_F(SoundtrackTest, RealActionScript3MoviesStartTheirSounds) {
+    const auto shared = sharedFixturesFolder();
+    if (!shared)
+        GTEST_SKIP() << "no shared fixtures";
+    const auto render = [&](const char* name) {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(writeFile(path, readFile(*shared + "/" + name)));
+        EXPECT_TRUE(soundtrack.render(path, false, progress, 60)) << soundtrack.failure().text;
+        for (const SoundCue& cue : soundtrack.cues())
+            EXPECT_TRUE(cue.script);
+        return soundtrack.cues();
+    };
+    const std::vector<SoundCue> blips = render("blakeleftwich__PANIC__sound.swf");
+    ASSERT_EQ(blips.size(), 1u);
+    EXPECT_EQ(blips[0].start, 0u) << "the first frame's script";
+    EXPECT_EQ(blips[0].style.loops, 5);
+
+    const std::vector<SoundCue> engine = render("Draknek__Chain-Chapter8__game.swf");
+    ASSERT_EQ(engine.size(), 2u);
+    for (const SoundCue& loop : engine) {
+        EXPECT_EQ(loop.end, 60u * 44100) << "looping to the length";
+        ASSERT_FALSE(loop.style.envelope.empty());
+        const auto loudest = std::max_element(loop.style.envelope.begin(), loop.style.envelope.end(),
+                                              [](const auto& a, const auto& b) { return a.left < b.left; });
+        EXPECT_EQ(loudest->left, 65535) << "volume 2, as far as levels go";
+    }
+    EXPECT_EQ(engine[0].style.envelope.back().left, 65535) << "the hum stays";
+    EXPECT_EQ(engine[1].style.envelope.back().left, 0) << "the typing sound is silenced once the text is out";
 }
 
 } // namespace

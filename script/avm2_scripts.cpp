@@ -1,0 +1,239 @@
+// The ActionScript 3 machine's turns as the soundtrack plays: the document class made on the
+// first frame, clips of symbol classes made where timelines place them, frame scripts, and the
+// listeners of frames, timers and sounds that end.
+#include "script/avm2_scripts.h"
+
+#include "script/avm2_frame.h"
+#include "script/avm2_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tovarel::avm2 {
+namespace {
+
+constexpr double kSamplesPerMs = 44.1;
+constexpr int kMaxFiringsPerFrame = 10; // a timer shorter than a frame fires a few times
+
+// The qualified name of a symbol's class: "game.Main" is "game::Main".
+std::string qualifiedSymbol(std::string name) {
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
+        name.replace(dot, 1, "::");
+    return name;
+}
+
+} // namespace
+
+Avm2Scripts::Avm2Scripts(const SoundtrackScore& score, ScriptLimits limits) : limits_(limits), symbols_(score.symbols) {
+    for (const std::vector<std::uint8_t>& block : score.abcBlocks) {
+        if (auto file = abc::readAbcFile(block))
+            abcs_.push_back(std::move(*file));
+    }
+    // Every script's definitions by name; the first definition of a name holds.
+    for (std::size_t abc = 0; abc < abcs_.size(); ++abc) {
+        const abc::AbcFile& file = abcs_[abc];
+        for (std::uint32_t script = 0; script < file.scripts.size(); ++script)
+            for (const abc::Trait& trait : file.scripts[script].traits) {
+                const std::uint32_t name = trait.name < file.pool.multinames.size() ? file.pool.multinames[trait.name].name : 0;
+                if (name < file.pool.strings.size())
+                    scriptNames_.emplace(qualified(abc, trait.name, file.pool.strings[name]), ScriptRef{abc, script});
+            }
+    }
+    installPlayer();
+}
+
+Avm2Scripts::~Avm2Scripts() = default;
+
+bool Avm2Scripts::runs(const SoundtrackScore& score) { return !score.abcBlocks.empty(); }
+
+void Avm2Scripts::beginTurn(Stage& stage) {
+    stage_ = &stage;
+    stepsThisTurn_ = 0;
+    aborted_ = false;
+    thrown_.reset();
+    depth_ = 0;
+    soundTurn_ = false;
+    collectIfDue();
+    if (!rootMade_)
+        makeRoot();
+}
+
+// The main timeline's object: an instance of the document class, made as the movie starts, after
+// each ABC block's entry script (its last) has run, as the player runs them when they load.
+void Avm2Scripts::makeRoot() {
+    rootMade_ = true;
+    for (std::size_t abc = 0; abc < abcs_.size(); ++abc)
+        if (!abcs_[abc].scripts.empty())
+            initScript(abc, static_cast<std::uint32_t>(abcs_[abc].scripts.size() - 1));
+    stageObject_ = newObject(Kind::Stage, stageClass_);
+    loaderInfo_ = newObject(Kind::LoaderInfo, loaderInfoClass_);
+    if (loaderInfo_)
+        if (const auto parameters = newObject(Kind::Object, objectClass_))
+            heap_[*loaderInfo_].props["parameters"] = Value::ofObject(*parameters);
+    for (const auto& [name, character] : symbols_)
+        if (character == 0)
+            documentClass_ = classNamed(qualifiedSymbol(name));
+    // (A document class built on classes the machine does not know is still made: its
+    // constructor may start the music.)
+    const std::size_t cls = documentClass_.value_or(movieClipClass_);
+    root_ = newObject(Kind::Display, cls);
+    if (!root_ || !stageObject_)
+        return;
+    heap_[*root_].clip = kMainTimeline;
+    heap_[*root_].parent = stageObject_;
+    heap_[*stageObject_].children.push_back(*root_);
+    clips_[kMainTimeline] = *root_;
+    initSlots(*root_, cls);
+    // Its constructor runs with the stage there (ADDED_TO_STAGE is not sent to it).
+    constructInto(*root_, cls, {});
+}
+
+// The object of a timeline placed by the score: an instance of the class bound to its sprite,
+// or a plain MovieClip, made (and its constructor run) the first time it is asked for.
+ObjectId Avm2Scripts::objectOfClip(InstanceId clip) {
+    if (const auto known = clips_.find(clip); known != clips_.end())
+        return known->second;
+    std::size_t cls = movieClipClass_;
+    const std::uint16_t sprite = stage_->characterOf(clip);
+    for (const auto& [name, character] : symbols_) {
+        if (character != sprite || sprite == 0)
+            continue;
+        if (const auto bound = classNamed(qualifiedSymbol(name)); bound && classes_[*bound].kind == Kind::Display)
+            cls = *bound;
+    }
+    const auto made = newObject(Kind::Display, cls);
+    if (!made)
+        return root_.value_or(global_);
+    heap_[*made].clip = clip;
+    clips_[clip] = *made;
+    if (const auto parentClip = stage_->parentOf(clip)) {
+        const ObjectId parent = objectOfClip(*parentClip);
+        heap_[*made].parent = parent;
+        heap_[parent].children.push_back(*made);
+        // A placed instance with a name is its parent's property of that name.
+        const std::string name = stage_->nameOf(clip);
+        if (!name.empty())
+            setProp(Value::ofObject(parent), name, Value::ofObject(*made));
+    }
+    initSlots(*made, cls);
+    constructInto(*made, cls, {});
+    return *made;
+}
+
+void Avm2Scripts::clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript>) {
+    beginTurn(stage);
+    objectOfClip(clip);
+}
+
+void Avm2Scripts::frameEntered(Stage& stage, InstanceId clip, std::uint32_t frame) {
+    beginTurn(stage);
+    const ObjectId object = objectOfClip(clip);
+    const auto script = frameScripts_.find({object, frame});
+    if (script != frameScripts_.end()) {
+        const Value function = script->second;
+        callValue(function, Value::ofObject(object), {});
+    }
+}
+
+void Avm2Scripts::dispatch(ObjectId target, const std::string& type, std::optional<ObjectId> event) {
+    std::vector<Value> handlers;
+    for (const Listener& each : listeners_)
+        if (each.target == target && each.type == type)
+            handlers.push_back(each.function);
+    if (handlers.empty())
+        return;
+    if (!event) {
+        event = newObject(Kind::Event, eventClass_);
+        if (!event)
+            return;
+        heap_[*event].props["type"] = Value::of(type);
+    }
+    heap_[*event].props["target"] = Value::ofObject(target);
+    heap_[*event].props["currentTarget"] = Value::ofObject(target);
+    for (const Value& handler : handlers) {
+        stepsThisTurn_ = 0;
+        aborted_ = false;
+        thrown_.reset();
+        depth_ = 0;
+        callValue(handler, Value::ofObject(target), {Value::ofObject(*event)});
+    }
+}
+
+void Avm2Scripts::fireTimers() {
+    const std::uint64_t now = stage_->now();
+    for (std::size_t i = 0; i < timeouts_.size(); ++i) {
+        for (int fired = 0; i < timeouts_.size() && timeouts_[i].due <= now && fired < kMaxFiringsPerFrame; ++fired) {
+            const Timeout timeout = timeouts_[i];
+            if (timeout.every == 0)
+                timeouts_.erase(timeouts_.begin() + static_cast<std::ptrdiff_t>(i));
+            else
+                timeouts_[i].due += timeout.every;
+            stepsThisTurn_ = 0;
+            aborted_ = false;
+            thrown_.reset();
+            callValue(timeout.function, Value{}, timeout.args);
+            if (timeout.every == 0) {
+                --i;
+                break;
+            }
+        }
+    }
+    const std::vector<ObjectId> timers = timers_;
+    for (ObjectId timer : timers) {
+        for (int fired = 0; heap_[timer].due && *heap_[timer].due <= now && fired < kMaxFiringsPerFrame; ++fired) {
+            Object& each = heap_[timer];
+            ++each.count;
+            const bool done = each.repeat != 0 && each.count >= each.repeat;
+            if (done)
+                each.due.reset();
+            else
+                *each.due += static_cast<std::uint64_t>(std::max(each.delay, 1.0) * kSamplesPerMs);
+            dispatch(timer, "timer");
+            if (done)
+                dispatch(timer, "timerComplete");
+        }
+    }
+}
+
+void Avm2Scripts::frameDone(Stage& stage) {
+    // The movie's first frame makes the document class; its listeners hear from the next frame on.
+    const bool starting = !rootMade_;
+    beginTurn(stage);
+    if (starting)
+        return;
+    fireTimers();
+    // The movie is whole from the start: its loader says so once the first frame has shown.
+    if (!loaded_ && stage.now() > 0 && loaderInfo_) {
+        loaded_ = true;
+        dispatch(*loaderInfo_, "init");
+        dispatch(*loaderInfo_, "complete");
+    }
+    std::vector<ObjectId> targets;
+    for (const Listener& each : listeners_)
+        if (each.type == "enterFrame" && std::find(targets.begin(), targets.end(), each.target) == targets.end())
+            targets.push_back(each.target);
+    for (ObjectId target : targets)
+        dispatch(target, "enterFrame");
+}
+
+void Avm2Scripts::soundEnded(Stage& stage, std::size_t cue) {
+    beginTurn(stage);
+    soundTurn_ = true;
+    const auto channel = cueChannels_.find(cue);
+    if (channel == cueChannels_.end())
+        return;
+    const ObjectId object = channel->second;
+    cueChannels_.erase(channel);
+    dispatch(object, "soundComplete");
+    soundTurn_ = false;
+}
+
+bool Avm2Scripts::busy() const {
+    if (!timeouts_.empty())
+        return true;
+    if (std::any_of(timers_.begin(), timers_.end(), [&](ObjectId timer) { return heap_[timer].due.has_value(); }))
+        return true;
+    return std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& each) { return each.type == "enterFrame"; });
+}
+
+} // namespace tovarel::avm2
