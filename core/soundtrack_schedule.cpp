@@ -46,6 +46,7 @@ struct Instance {
     std::map<std::int32_t, InstanceId> children;     // by depth
     std::map<std::int32_t, std::uint32_t> placedIn;  // the own frame each child the timeline placed was placed in
     std::vector<std::size_t> streamCues;             // its streams, stopped when it ends
+    std::map<std::int32_t, std::string> namedObjects; // named shapes, texts and buttons on it, by depth
 };
 
 struct CueState {
@@ -345,6 +346,15 @@ private:
         return {static_cast<std::uint32_t>(left), static_cast<std::uint32_t>(right)};
     }
 
+    std::vector<InstanceId> clipsIn(InstanceId clip) const override { return alive(clip) ? childrenOf(clip) : std::vector<InstanceId>{}; }
+    std::vector<std::string> objectsNamedIn(InstanceId clip) const override {
+        std::vector<std::string> names;
+        if (alive(clip))
+            for (const auto& [depth, name] : instances_[clip].namedObjects)
+                names.push_back(name);
+        return names;
+    }
+
     std::vector<InstanceId> childrenOf(InstanceId index) const {
         std::vector<InstanceId> children;
         for (const auto& [depth, child] : instances_[index].children)
@@ -438,6 +448,8 @@ private:
                 scripts_->clipPlaced(*this, next.clip, *next.clipScripts);
             else if (next.clipScripts)
                 continue;
+            else if (next.objectName)
+                scripts_->objectPlaced(*this, next.clip, *next.objectName);
             else if (next.actions)
                 scripts_->runActions(*this, next.clip, *next.actions);
             else
@@ -454,8 +466,15 @@ private:
             return; // an object moved: nothing new plays
         removeAt(parent, timelineDepth(event.depth));
         const auto sprite = score_.sprites.find(*event.character);
-        if (sprite == score_.sprites.end())
-            return; // a shape, text or button: no timeline of its own
+        if (sprite == score_.sprites.end()) {
+            // A shape, text or button: no timeline of its own; one with a name is still
+            // something scripts refer to.
+            if (!event.name.empty()) {
+                instances_[parent].namedObjects[timelineDepth(event.depth)] = event.name;
+                queue_.push_back({parent, nullptr, nullptr, 0, &event.name});
+            }
+            return;
+        }
         const auto child = addChild(parent, &sprite->second, sprite->first, timelineDepth(event.depth), event.name, &event.clipScripts);
         if (!child)
             return;
@@ -493,6 +512,7 @@ private:
     }
 
     void removeAt(InstanceId parent, std::int32_t depth) {
+        instances_[parent].namedObjects.erase(depth);
         const auto found = instances_[parent].children.find(depth);
         if (found == instances_[parent].children.end())
             return;
@@ -704,7 +724,8 @@ private:
         InstanceId clip = kMainTimeline;
         const std::vector<std::uint8_t>* actions = nullptr;
         const std::vector<ClipScript>* clipScripts = nullptr; // a clip placed with event scripts
-        std::uint32_t frame = 0;                              // neither: the frame the clip entered
+        std::uint32_t frame = 0;                              // none of these: the frame the clip entered
+        const std::string* objectName = nullptr;              // a named shape, text or button placed in the clip
     };
     std::deque<Queued> queue_;
     std::deque<Queued> initQueue_; // sprites' set-up scripts, in their order, before frame scripts

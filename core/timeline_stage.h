@@ -36,6 +36,10 @@ public:
     virtual std::uint16_t characterOf(InstanceId clip) const = 0; // the sprite it plays; 0: none
     virtual std::uint32_t currentFrame(InstanceId clip) const = 0; // from 0
     virtual std::uint32_t frameCount(InstanceId clip) const = 0;
+    // What a clip holds now: the clips on it, and the names of the named objects that play no
+    // timeline (buttons, text fields).
+    virtual std::vector<InstanceId> clipsIn(InstanceId clip) const = 0;
+    virtual std::vector<std::string> objectsNamedIn(InstanceId clip) const = 0;
     virtual bool playing(InstanceId clip) const = 0;
     virtual void setPlaying(InstanceId clip, bool play) = 0;
     // Goes to a frame (from 0, clamped to the last), runs it, and plays on or holds there.
@@ -80,6 +84,8 @@ public:
     // A clip was placed by a timeline (or duplicated): its class, if one is registered for its
     // sprite, and its load scripts run now; its enter-frame scripts each frame.
     virtual void clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript> scripts) = 0;
+    // A timeline placed a named object that plays no timeline (a button, a text field).
+    virtual void objectPlaced(Stage& /*stage*/, InstanceId /*parent*/, const std::string& /*name*/) {}
     // Whether clipPlaced is wanted for a clip of `sprite` (placed with event scripts or not).
     virtual bool placementMatters(std::uint16_t /*sprite*/, bool /*hasScripts*/) const { return true; }
     // A timeline entered a frame (from 0), once its tags are done, for hosts that keep frame

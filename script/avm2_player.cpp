@@ -137,6 +137,20 @@ const PlayerClass kClasses[] = {
     {"flash.net::URLLoader", kDispatcher, K::Inert},
     {"flash.net::URLVariables", kObject, K::Inert},
     {"flash.net::SharedObject", kDispatcher, K::Inert},
+    {"flash.net::LocalConnection", kObject, K::Inert},
+    {"flash.net::URLRequestMethod", kObject, K::Inert},
+    {"flash.net::URLRequestHeader", kObject, K::Inert},
+    {"flash.net::URLLoaderDataFormat", kObject, K::Inert},
+    {"flash.net::Socket", kObject, K::Inert},
+    {"flash.net::XMLSocket", kObject, K::Inert},
+    {"flash.net::FileReference", kObject, K::Inert},
+    {"flash.net::NetStreamPlayOptions", kObject, K::Inert},
+    {"flash.system::SecurityDomain", kObject, K::Inert},
+    {"flash.utils::Proxy", kObject, K::Inert},
+    {"flash.printing::PrintJob", kObject, K::Inert},
+    {"flash.display::StageOrientation", kObject, K::Inert},
+    {"flash.display::FrameLabel", kObject, K::Inert},
+    {"flash.display::Scene", kObject, K::Inert},
     {"flash.ui::Mouse", kObject, K::Inert},
     {"flash.ui::Keyboard", kObject, K::Inert},
     {"flash.ui::ContextMenu", kObject, K::Inert},
@@ -146,7 +160,7 @@ const PlayerClass kClasses[] = {
     {"flash.system::Capabilities", kObject, K::Inert},
     {"flash.system::Security", kObject, K::Inert},
     {"flash.system::System", kObject, K::Inert},
-    {"flash.system::ApplicationDomain", kObject, K::Inert},
+    {"flash.system::ApplicationDomain", kObject, K::Object},
     {"flash.system::LoaderContext", kObject, K::Inert},
     {"flash.utils::ByteArray", kObject, K::Inert},
     {"flash.external::ExternalInterface", kObject, K::Inert},
@@ -216,6 +230,24 @@ const PlayerMember kMembers[] = {
     {"String", "toUpperCase", B::StringToUpper},
     {"String", "split", B::StringSplit},
     {"String", "fromCharCode", B::StringFromCharCode, B::None, B::None, true},
+    {"String", "replace", B::StringReplace},
+    {"String", "search", B::StringSearch},
+    {"String", "match", B::Inert},
+    {"String", "concat", B::StringConcat},
+    {"flash.system::ApplicationDomain", "currentDomain", B::None, B::CurrentDomain, B::None, true},
+    {"flash.system::ApplicationDomain", "getDefinition", B::GetDefinitionByName},
+    {"flash.system::ApplicationDomain", "hasDefinition", B::HasDefinition},
+    {"flash.net::SharedObject", "getLocal", B::SharedObjectGetLocal, B::None, B::None, true},
+    {kEvent, "clone", B::ValueOf},
+    {kEvent, "formatToString", B::Inert},
+    {kEvent, "stopPropagation", B::Inert},
+    {kEvent, "stopImmediatePropagation", B::Inert},
+    {kEvent, "preventDefault", B::Inert},
+    {"Error", "getStackTrace", B::Inert},
+    {"flash.display::Stage", "invalidate", B::Inert},
+    {"flash.display::MovieClip", "currentLabel", B::None, B::Inert},
+    {"flash.display::MovieClip", "currentLabels", B::None, B::InertObject},
+    {"flash.display::MovieClip", "scenes", B::None, B::InertObject},
     {"Number", "toFixed", B::NumberToFixed},
     {"Date", "getTime", B::DateGetTime},
     {kDispatcher, "addEventListener", B::AddEventListener},
@@ -314,6 +346,17 @@ const std::pair<const char*, Builtin> kFunctions[] = {
     {"flash.utils::describeType", B::Inert},
     {"flash.net::navigateToURL", B::Inert},
     {"flash.system::fscommand", B::Inert},
+    {"flash.net::registerClassAlias", B::Inert},
+    {"flash.net::getClassByAlias", B::Inert},
+    {"flash.net::sendToURL", B::Inert},
+    {"flash.utils::escapeMultiByte", B::ValueOfArgument},
+    {"flash.utils::unescapeMultiByte", B::ValueOfArgument},
+    {"escape", B::ValueOfArgument},
+    {"unescape", B::ValueOfArgument},
+    {"encodeURI", B::ValueOfArgument},
+    {"decodeURI", B::ValueOfArgument},
+    {"encodeURIComponent", B::ValueOfArgument},
+    {"decodeURIComponent", B::ValueOfArgument},
 };
 
 const char* const kMathFunctions[] = {"abs", "ceil", "floor", "round", "min", "max", "random", "sqrt", "sin",
@@ -377,6 +420,30 @@ void Avm2Scripts::installPlayer() {
         each.setBuiltin = row.set;
         (row.isStatic ? def.statics : def.members)[row.name] = each;
     }
+    // What a display object shows (where, how large, whether seen): plain values here.
+    const std::pair<const char*, double> displayValues[] = {{"x", 0}, {"y", 0}, {"z", 0}, {"width", 0}, {"height", 0},
+                                                            {"rotation", 0}, {"alpha", 1}, {"scaleX", 1}, {"scaleY", 1},
+                                                            {"mouseX", 0}, {"mouseY", 0}};
+    for (const auto& [name, value] : displayValues) {
+        Member each;
+        each.initial = Value::of(value);
+        classes_[classNames_.at(kDisplay)].members[name] = each;
+    }
+    for (const char* name : {"visible", "mouseEnabled", "mouseChildren", "tabEnabled"}) {
+        Member each;
+        each.initial = Value::of(true);
+        classes_[classNames_.at(kDisplay)].members[name] = each;
+    }
+    for (const char* name : {"buttonMode", "useHandCursor", "cacheAsBitmap"}) {
+        Member each;
+        each.initial = Value::of(false);
+        classes_[classNames_.at(kDisplay)].members[name] = each;
+    }
+    for (const char* name : {"mask", "scrollRect", "blendMode", "hitArea", "opaqueBackground"}) {
+        Member each;
+        each.initial = Value::null();
+        classes_[classNames_.at(kDisplay)].members[name] = each;
+    }
     ClassDef& math = classes_[classNames_.at("Math")];
     for (const char* name : kMathFunctions) {
         Member each;
@@ -415,6 +482,7 @@ void Avm2Scripts::installPlayer() {
     booleanClass_ = id("Boolean");
     intClass_ = id("int");
     mathClass_ = id("Math");
+    buttonClass_ = id("flash.display::SimpleButton");
     uintClass_ = id("uint");
     displayClass_ = id(kDisplay);
     movieClipClass_ = id("flash.display::MovieClip");
@@ -541,6 +609,27 @@ Value Avm2Scripts::callBuiltin(Builtin builtin, const Value& self, std::vector<V
             return Value::of(language::numberInRadix(self.number, arg(args, 0, 10)));
         return Value::of(text(self));
     case B::ValueOf: return self;
+    case B::ValueOfArgument: return Value::of(text(at(0)));
+    case B::CurrentDomain: {
+        const std::size_t domain = classNames_.at("flash.system::ApplicationDomain");
+        const auto made = newObject(Kind::Object, domain);
+        return made ? Value::ofObject(*made) : Value{};
+    }
+    case B::HasDefinition: {
+        std::string name = text(at(0));
+        if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && name.find("::") == std::string::npos)
+            name.replace(dot, 1, "::");
+        return Value::of(classNamed(name).has_value());
+    }
+    case B::SharedObjectGetLocal: {
+        // A store that keeps nothing: what a game saved last time is not there.
+        const auto made = newObject(Kind::Inert, classNames_.at("flash.net::SharedObject"));
+        const auto data = newObject(Kind::Object, objectClass_);
+        if (!made || !data)
+            return {};
+        heap_[*made].props["data"] = Value::ofObject(*data);
+        return Value::ofObject(*made);
+    }
     case B::FunctionCall: return callValue(self, at(0), args.size() > 1 ? std::vector<Value>(args.begin() + 1, args.end()) : std::vector<Value>{});
     case B::FunctionApply:
         return callValue(self, at(0), at(1).isObject() && at(1).object < heap_.size() ? heap_[at(1).object].items : std::vector<Value>{});
@@ -599,6 +688,28 @@ Value Avm2Scripts::valueCall(Builtin builtin, const Value& self, std::vector<Val
                 for (std::string& piece : language::split(own, text(at(0)), static_cast<std::size_t>(arg(args, 1, kMostItems))))
                     pieces.push_back(Value::of(std::move(piece)));
             return newArray(std::move(pieces));
+        }
+        case B::StringReplace:
+        case B::StringSearch: {
+            // A pattern given as text (a regular expression finds nothing here).
+            if (at(0).type != Value::Type::String)
+                return builtin == B::StringReplace ? Value::of(own) : Value::of(-1.0);
+            const std::size_t found = own.find(at(0).string);
+            if (builtin == B::StringSearch)
+                return Value::of(found == std::string::npos ? -1.0 : static_cast<double>(found));
+            if (found == std::string::npos)
+                return Value::of(own);
+            std::string replaced = own;
+            replaced.replace(found, at(0).string.size(), at(1).isObject() ? std::string{} : text(at(1)));
+            return Value::of(std::move(replaced));
+        }
+        case B::StringConcat: {
+            std::string joined = own;
+            for (const Value& each : args)
+                joined += text(each);
+            if (joined.size() > limits_.stringLength)
+                joined.resize(limits_.stringLength);
+            return Value::of(std::move(joined));
         }
         case B::StringFromCharCode: {
             std::vector<double> codes;
@@ -871,6 +982,8 @@ Value Avm2Scripts::displayCall(Builtin builtin, ObjectId self, std::vector<Value
         for (ObjectId child : children)
             if (text(displayCall(B::Name, child, none)) == name)
                 return Value::ofObject(child);
+        if (const auto placed = clip ? stage_->childNamed(*clip, name) : std::nullopt)
+            return Value::ofObject(objectOfClip(*placed));
         return Value::null();
     }
     case B::Contains: {

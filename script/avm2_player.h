@@ -17,13 +17,15 @@ enum class Builtin : std::uint16_t {
     Trace, GetTimer, SetTimeout, SetInterval, ClearTimeout, GetDefinitionByName, GetQualifiedClassName,
     GetQualifiedSuperclassName, IsNaN, IsFinite, ParseInt, ParseFloat,
     // Object and Function
-    HasOwnProperty, ToString, ValueOf, FunctionCall, FunctionApply,
+    HasOwnProperty, ToString, ValueOf, ValueOfArgument, FunctionCall, FunctionApply, CurrentDomain, HasDefinition,
+    SharedObjectGetLocal,
     // Array
     ArrayLength, SetArrayLength, ArrayPush, ArrayPop, ArrayShift, ArrayUnshift, ArrayJoin, ArraySlice, ArrayConcat,
     ArraySplice, ArrayReverse, ArrayIndexOf, ArraySort,
     // String and Number
     StringLength, StringCharAt, StringCharCodeAt, StringIndexOf, StringLastIndexOf, StringSubstr, StringSubstring,
-    StringSlice, StringToLower, StringToUpper, StringSplit, StringFromCharCode, NumberToFixed,
+    StringSlice, StringToLower, StringToUpper, StringSplit, StringReplace, StringSearch, StringConcat, StringFromCharCode,
+    NumberToFixed,
     // Math
     MathAbs, MathCeil, MathFloor, MathRound, MathMin, MathMax, MathRandom, MathSqrt, MathSin, MathCos, MathTan,
     MathAtan, MathAtan2, MathPow, MathExp, MathLog, MathAsin, MathAcos,

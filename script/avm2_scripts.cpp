@@ -84,6 +84,7 @@ void Avm2Scripts::makeRoot() {
     heap_[*stageObject_].children.push_back(*root_);
     clips_[kMainTimeline] = *root_;
     initSlots(*root_, cls);
+    makeChildren(*root_, kMainTimeline);
     // Its constructor runs with the stage there (ADDED_TO_STAGE is not sent to it).
     constructInto(*root_, cls, {});
 }
@@ -116,13 +117,42 @@ ObjectId Avm2Scripts::objectOfClip(InstanceId clip) {
             setProp(Value::ofObject(parent), name, Value::ofObject(*made));
     }
     initSlots(*made, cls);
+    makeChildren(*made, clip);
     constructInto(*made, cls, {});
     return *made;
+}
+
+// The objects of what a timeline's frame placed, made before its own constructor runs, which
+// finds them in its variables (as the player makes a frame's children first).
+void Avm2Scripts::makeChildren(ObjectId object, InstanceId clip) {
+    for (InstanceId child : stage_->clipsIn(clip))
+        objectOfClip(child);
+    for (const std::string& name : stage_->objectsNamedIn(clip))
+        placeNamedObject(object, name);
 }
 
 void Avm2Scripts::clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript>) {
     beginTurn(stage);
     objectOfClip(clip);
+}
+
+// A named button or text field: its parent's property of that name, something its scripts add
+// listeners to (no click ever comes).
+void Avm2Scripts::objectPlaced(Stage& stage, InstanceId parent, const std::string& name) {
+    beginTurn(stage);
+    placeNamedObject(objectOfClip(parent), name);
+}
+
+void Avm2Scripts::placeNamedObject(ObjectId holder, const std::string& name) {
+    if (getProp(Value::ofObject(holder), name).isObject())
+        return; // made with its parent
+    if (const auto made = newObject(Kind::Display, buttonClass_)) {
+        initSlots(*made, buttonClass_);
+        heap_[*made].parent = holder;
+        heap_[holder].children.push_back(*made);
+        heap_[*made].props[" name"] = Value::of(name);
+        setProp(Value::ofObject(holder), name, Value::ofObject(*made));
+    }
 }
 
 void Avm2Scripts::frameEntered(Stage& stage, InstanceId clip, std::uint32_t frame) {

@@ -112,6 +112,7 @@ public:
 
     void runActions(Stage&, InstanceId, std::span<const std::uint8_t>) override {}
     void clipPlaced(Stage& stage, InstanceId clip, std::span<const ClipScript> scripts) override;
+    void objectPlaced(Stage& stage, InstanceId parent, const std::string& name) override;
     bool placementMatters(std::uint16_t, bool) const override { return true; }
     bool hearsFrames() const override { return true; }
     void frameEntered(Stage& stage, InstanceId clip, std::uint32_t frame) override;
@@ -147,6 +148,8 @@ private:
     void dispatch(ObjectId target, const std::string& type, std::optional<ObjectId> event = std::nullopt);
     void fireTimers();
     ObjectId objectOfClip(InstanceId clip);
+    void makeChildren(ObjectId object, InstanceId clip);
+    void placeNamedObject(ObjectId holder, const std::string& name);
 
     // Execution (avm2_execute.cpp)
     Value invoke(const Callable& function, const Value& self, std::vector<Value> args);
@@ -251,7 +254,7 @@ private:
     std::size_t objectClass_ = 0, arrayClass_ = 0, functionClass_ = 0, displayClass_ = 0, movieClipClass_ = 0,
                 soundClass_ = 0, channelClass_ = 0, transformClass_ = 0, eventClass_ = 0, errorClass_ = 0,
                 stageClass_ = 0, loaderInfoClass_ = 0, pointClass_ = 0, rectangleClass_ = 0, stringClass_ = 0, numberClass_ = 0,
-                booleanClass_ = 0, intClass_ = 0, uintClass_ = 0, classClass_ = 0, mathClass_ = 0;
+                booleanClass_ = 0, intClass_ = 0, uintClass_ = 0, classClass_ = 0, mathClass_ = 0, buttonClass_ = 0;
     std::size_t properties_ = 0;
     std::vector<ObjectId> free_; // objects taken back, to be made again
     std::size_t madeSinceCollect_ = 0;

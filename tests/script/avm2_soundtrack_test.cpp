@@ -561,12 +561,33 @@ TEST(Avm2SoundtrackTest, WhatRealGamesNeed) {
     viaPrototype.findPropStrict("Music").constructProp("Music", 0).pushByte(0).newArray(0).callProperty("three", 0).callPropVoid("play", 2);
     prototypes.defineClass(timelineClass("Main", {{0, viaPrototype}}));
 
+    // What the first frame placed is there when the document class's constructor runs: a named
+    // sprite in its declared variable, a named button (no timeline of its own) as a property
+    // listeners are added to, and found by getChildByName.
+    AbcCode findsChildren;
+    findsChildren.append(field("tune")).pushNull().ifStrictEq("missing");
+    findsChildren.append(field("button")).pushNull().ifStrictEq("missing");
+    findsChildren.append(listen(field("button"), AbcCode().pushString("click"), field("idle")));
+    findsChildren.getLocal(0).pushString("button").callProperty("getChildByName", 1).pushNull().ifStrictEq("missing");
+    findsChildren.append(start("Music")).label("missing");
+    AbcBuilder placing = soundClasses();
+    AbcClass placingMain = timelineClass("Main", {}, findsChildren);
+    placingMain.methods.push_back({"idle", {body({}), 1}});
+    placing.defineClass(placingMain);
+    FrameEvent tuneSprite = testing::placeEvent(1, 41);
+    tuneSprite.name = "tune";
+    FrameEvent button = testing::placeEvent(2, 99);
+    button.name = "button";
+    SoundtrackScore withChildren = movie(timeline(1, {{0, tuneSprite}, {0, button}}), placing);
+    withChildren.sprites[41] = timeline(1, {});
+
     const struct {
         const char* what;
         SoundtrackScore score;
         std::vector<Played> played;
         ScriptLimits bounds = {};
     } cases[] = {
+        {"the first frame's children, in the constructor", withChildren, {{kMusic, 0, 10000}}},
         {"a class named as another package's", movie(timeline(1, {}), sameNames), {{kMusic, 0, 10000}}},
         {"objects taken back", movie(timeline(1, {}), making), {{kBlip, 100 * f, 100 * f + 5000}}, fewObjects},
         {"a game's looping timeline", movie(timeline(2, {}), game), {{kMusic, 0, 10 * 44100}}},
