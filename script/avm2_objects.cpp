@@ -11,10 +11,6 @@
 namespace tovarel::avm2 {
 namespace {
 
-// Namespace kinds that name packages.
-constexpr std::uint8_t kPackageNamespace = 0x16;
-constexpr std::uint8_t kPackageInternalNamespace = 0x17;
-
 std::string key(const std::string& ns, const std::string& local) { return ns.empty() ? local : ns + "::" + local; }
 
 // An array index written as text ("3"), if it is one.
