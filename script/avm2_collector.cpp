@@ -50,9 +50,10 @@ void Avm2Scripts::collectIfDue() {
     }
     for (const auto& [cue, channel] : cueChannels_)
         reach(channel);
-    for (const Listener& each : listeners_) {
-        reach(each.target);
-        reachValue(each.function);
+    for (const auto& [target, own] : listeners_) {
+        reach(target);
+        for (const Listener& each : own)
+            reachValue(each.function);
     }
     for (const Timeout& each : timeouts_) {
         reachValue(each.function);

@@ -105,6 +105,12 @@ Value Avm2Scripts::invoke(const Callable& function, const Value& self, std::vect
     return result;
 }
 
+// A tenth of the movie's steps is kept for the sounds' own listeners, so that a game that spends
+// the rest still chains its music.
+std::uint64_t Avm2Scripts::movieSteps() const {
+    return soundTurn_ ? limits_.stepsPerMovie : limits_.stepsPerMovie - limits_.stepsPerMovie / 10;
+}
+
 Value Avm2Scripts::run(Frame& frame) {
     std::size_t pc = 0;
     Value result;
@@ -131,10 +137,7 @@ bool Avm2Scripts::catchHere(Frame& frame, std::size_t at, std::size_t& pc) {
 
 // Runs one instruction at `pc`; false when the method ends (returned, failed or out of steps).
 bool Avm2Scripts::step(Frame& frame, std::size_t& pc, Value& result) {
-    // A tenth of the movie's steps is kept for the sounds' own handlers, so that a game that
-    // spends the rest still chains its music.
-    const std::uint64_t movieSteps = soundTurn_ ? limits_.stepsPerMovie : limits_.stepsPerMovie - limits_.stepsPerMovie / 10;
-    if (++stepsThisTurn_ > limits_.stepsPerTurn || ++stepsInMovie_ > movieSteps) {
+    if (++stepsThisTurn_ > limits_.stepsPerTurn || ++stepsInMovie_ > movieSteps()) {
         place_ = frame.body->code.data() + std::min(pc, frame.body->code.size());
         notUnderstood("a script running too long");
         aborted_ = true;

@@ -809,22 +809,37 @@ Value Avm2Scripts::eventCall(Builtin builtin, const Value& self, std::vector<Val
     const std::string type = args.empty() ? std::string{} : text(args[0]);
     const Value function = args.size() > 1 ? args[1] : Value{};
     switch (builtin) {
-    case B::AddEventListener:
-        if (!function.isObject() || listeners_.size() >= limits_.timers * 100)
+    case B::AddEventListener: {
+        if (!function.isObject() || listenerCount_ >= limits_.timers * 100)
             return {};
-        for (const Listener& each : listeners_)
-            if (each.target == self.object && each.type == type && equalsStrictly(each.function, function))
+        std::vector<Listener>& own = listeners_[self.object];
+        for (const Listener& each : own)
+            if (each.type == type && equalsStrictly(each.function, function))
                 return {};
-        listeners_.push_back({self.object, type, function});
+        if (type == "enterFrame" && std::none_of(own.begin(), own.end(), [](const Listener& each) { return each.type == "enterFrame"; }))
+            frameListeners_.push_back(self.object);
+        own.push_back({type, function});
+        ++listenerCount_;
         return {};
-    case B::RemoveEventListener:
-        std::erase_if(listeners_, [&](const Listener& each) {
-            return each.target == self.object && each.type == type && equalsStrictly(each.function, function);
+    }
+    case B::RemoveEventListener: {
+        const auto own = listeners_.find(self.object);
+        if (own == listeners_.end())
+            return {};
+        listenerCount_ -= std::erase_if(own->second, [&](const Listener& each) {
+            return each.type == type && equalsStrictly(each.function, function);
         });
+        if (type == "enterFrame")
+            forgetFrameListener(self.object);
+        if (own->second.empty())
+            listeners_.erase(own);
         return {};
-    case B::HasEventListener:
-        return Value::of(std::any_of(listeners_.begin(), listeners_.end(),
-                                     [&](const Listener& each) { return each.target == self.object && each.type == type; }));
+    }
+    case B::HasEventListener: {
+        const auto own = listeners_.find(self.object);
+        return Value::of(own != listeners_.end() &&
+                         std::any_of(own->second.begin(), own->second.end(), [&](const Listener& each) { return each.type == type; }));
+    }
     case B::DispatchEvent: {
         const Value event = args.empty() ? Value{} : args[0];
         if (!event.isObject())
@@ -1093,8 +1108,9 @@ Value Avm2Scripts::addChild(ObjectId parent, const Value& child) {
     heap_[child.object].parent = parent;
     heap_[parent].children.push_back(child.object);
     attachTree(child.object);
+    dispatch(child.object, "added");
     if (onStage(child.object))
-        dispatchAddedToStage(child.object);
+        dispatchToTree(child.object, "addedToStage");
     return child;
 }
 
@@ -1121,13 +1137,13 @@ void Avm2Scripts::attachTree(ObjectId object, int nesting) {
         attachTree(child, nesting + 1);
 }
 
-void Avm2Scripts::dispatchAddedToStage(ObjectId object, int nesting) {
+void Avm2Scripts::dispatchToTree(ObjectId object, const std::string& type, int nesting) {
     if (nesting > kMostNesting)
         return;
-    dispatch(object, "addedToStage");
+    dispatch(object, type);
     const std::vector<ObjectId> children = heap_[object].children;
     for (ObjectId child : children)
-        dispatchAddedToStage(child, nesting + 1);
+        dispatchToTree(child, type, nesting + 1);
 }
 
 void Avm2Scripts::removeChild(ObjectId parent, ObjectId child) {
@@ -1135,7 +1151,14 @@ void Avm2Scripts::removeChild(ObjectId parent, ObjectId child) {
     const auto found = std::find(children.begin(), children.end(), child);
     if (found == children.end())
         return;
-    children.erase(found);
+    // Told first, as the player tells them: games take their frame listeners away here.
+    const bool wasOnStage = onStage(child);
+    dispatch(child, "removed");
+    if (wasOnStage)
+        dispatchToTree(child, "removedFromStage");
+    std::vector<ObjectId>& now = heap_[parent].children; // (the listeners may have changed them)
+    if (const auto at = std::find(now.begin(), now.end(), child); at != now.end())
+        now.erase(at);
     heap_[child].parent.reset();
     detachTree(child);
 }

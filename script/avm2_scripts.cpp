@@ -14,6 +14,7 @@ namespace {
 
 constexpr double kSamplesPerMs = 44.1;
 constexpr int kMaxFiringsPerFrame = 10; // a timer shorter than a frame fires a few times
+constexpr std::uint64_t kStepsPerListener = 100;
 
 // The qualified name of a symbol's class: "game.Main" is "game::Main".
 std::string qualifiedSymbol(std::string name) {
@@ -165,11 +166,21 @@ void Avm2Scripts::frameEntered(Stage& stage, InstanceId clip, std::uint32_t fram
     }
 }
 
+// An object with no enterFrame listener left leaves the list of those the frames are sent to.
+void Avm2Scripts::forgetFrameListener(ObjectId target) {
+    const auto own = listeners_.find(target);
+    if (own != listeners_.end() &&
+        std::any_of(own->second.begin(), own->second.end(), [](const Listener& each) { return each.type == "enterFrame"; }))
+        return;
+    std::erase(frameListeners_, target);
+}
+
 void Avm2Scripts::dispatch(ObjectId target, const std::string& type, std::optional<ObjectId> event) {
     std::vector<Value> handlers;
-    for (const Listener& each : listeners_)
-        if (each.target == target && each.type == type)
-            handlers.push_back(each.function);
+    if (const auto own = listeners_.find(target); own != listeners_.end())
+        for (const Listener& each : own->second)
+            if (each.type == type)
+                handlers.push_back(each.function);
     if (handlers.empty())
         return;
     if (!event) {
@@ -181,6 +192,13 @@ void Avm2Scripts::dispatch(ObjectId target, const std::string& type, std::option
     heap_[*event].props["target"] = Value::ofObject(target);
     heap_[*event].props["currentTarget"] = Value::ofObject(target);
     for (const Value& handler : handlers) {
+        // Each listener called costs what many instructions do (its event, finding it): a
+        // movie adding listeners without end runs out of steps, not of time.
+        stepsInMovie_ += kStepsPerListener;
+        if (stepsInMovie_ > movieSteps()) {
+            notUnderstood("a script running too long");
+            return;
+        }
         stepsThisTurn_ = 0;
         aborted_ = false;
         thrown_.reset();
@@ -238,10 +256,7 @@ void Avm2Scripts::frameDone(Stage& stage) {
         dispatch(*loaderInfo_, "init");
         dispatch(*loaderInfo_, "complete");
     }
-    std::vector<ObjectId> targets;
-    for (const Listener& each : listeners_)
-        if (each.type == "enterFrame" && std::find(targets.begin(), targets.end(), each.target) == targets.end())
-            targets.push_back(each.target);
+    const std::vector<ObjectId> targets = frameListeners_;
     for (ObjectId target : targets)
         dispatch(target, "enterFrame");
 }
@@ -263,7 +278,7 @@ bool Avm2Scripts::busy() const {
         return true;
     if (std::any_of(timers_.begin(), timers_.end(), [&](ObjectId timer) { return heap_[timer].due.has_value(); }))
         return true;
-    return std::any_of(listeners_.begin(), listeners_.end(), [](const Listener& each) { return each.type == "enterFrame"; });
+    return !frameListeners_.empty();
 }
 
 } // namespace tovarel::avm2

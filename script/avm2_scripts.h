@@ -130,7 +130,6 @@ public:
 private:
     struct Frame;
     struct Listener {
-        ObjectId target = 0;
         std::string type;
         Value function;
     };
@@ -147,6 +146,7 @@ private:
     void makeRoot();
     void dispatch(ObjectId target, const std::string& type, std::optional<ObjectId> event = std::nullopt);
     void fireTimers();
+    void forgetFrameListener(ObjectId target);
     ObjectId objectOfClip(InstanceId clip);
     void makeChildren(ObjectId object, InstanceId clip);
     void placeNamedObject(ObjectId holder, const std::string& name);
@@ -155,6 +155,7 @@ private:
     Value invoke(const Callable& function, const Value& self, std::vector<Value> args);
     Value run(Frame& frame);
     bool step(Frame& frame, std::size_t& pc, Value& result);
+    std::uint64_t movieSteps() const;
     bool catchHere(Frame& frame, std::size_t at, std::size_t& pc);
 
     // Names, objects and classes (avm2_objects.cpp)
@@ -214,7 +215,7 @@ private:
     void removeChild(ObjectId parent, ObjectId child);
     void attachTree(ObjectId object, int nesting = 0);
     void detachTree(ObjectId object, int nesting = 0);
-    void dispatchAddedToStage(ObjectId object, int nesting = 0);
+    void dispatchToTree(ObjectId object, const std::string& type, int nesting = 0);
     Value mathCall(const std::string& name, std::vector<Value>& args);
     std::optional<Value> classConstant(std::size_t cls, const std::string& name) const;
     bool onStage(ObjectId object) const;
@@ -245,7 +246,9 @@ private:
     std::map<InstanceId, ObjectId> clips_;             // display objects playing each timeline
     std::map<std::pair<ObjectId, std::uint32_t>, Value> frameScripts_; // addFrameScript: by clip object and frame
     std::map<std::size_t, ObjectId> cueChannels_;      // channels of started sounds
-    std::vector<Listener> listeners_;
+    std::map<ObjectId, std::vector<Listener>> listeners_; // by the object listened to
+    std::vector<ObjectId> frameListeners_; // objects with enterFrame listeners, in the order they began
+    std::size_t listenerCount_ = 0;
     std::vector<Timeout> timeouts_;
     std::vector<ObjectId> timers_; // Timer objects started at least once
     std::optional<ObjectId> root_, stageObject_, loaderInfo_;

@@ -581,6 +581,23 @@ TEST(Avm2SoundtrackTest, WhatRealGamesNeed) {
     SoundtrackScore withChildren = movie(timeline(1, {{0, tuneSprite}, {0, button}}), placing);
     withChildren.sprites[41] = timeline(1, {});
 
+    // A sprite whose frame listener counts to three, taken off the stage after one frame: it
+    // takes its listener away when told it left, so nothing sounds.
+    AbcBuilder leaving = soundClasses();
+    AbcCode tickOnce = countUp();
+    tickOnce.getLocal(0).getProperty("count").pushByte(3).ifNe("later").append(start("Blip")).label("later");
+    AbcCode ticker;
+    ticker.constructorStart().append(listen(self(), AbcCode().pushString("enterFrame"), field("tick")));
+    ticker.append(listen(self(), AbcCode().pushString("removedFromStage"), field("gone"))).returnVoid();
+    AbcCode gone;
+    gone.getLocal(0).pushString("enterFrame").append(field("tick")).callPropVoid("removeEventListener", 2);
+    leaving.defineClass({.name = "Ticker", .superName = "flash.display::Sprite", .constructor = ticker,
+                         .methods = {{"tick", {body(tickOnce), 1}}, {"gone", {body(gone), 1}}}, .slots = {{"count", 0, "int"}}});
+    AbcCode addTicker = keep("tune", AbcCode().findPropStrict("Ticker").constructProp("Ticker", 0));
+    addTicker.getLocal(0).append(field("tune")).callPropVoid("addChild", 1);
+    const AbcCode removeTicker = AbcCode().getLocal(0).append(field("tune")).callPropVoid("removeChild", 1);
+    leaving.defineClass(timelineClass("Main", {{0, addTicker}, {1, removeTicker}}));
+
     const struct {
         const char* what;
         SoundtrackScore score;
@@ -588,6 +605,7 @@ TEST(Avm2SoundtrackTest, WhatRealGamesNeed) {
         ScriptLimits bounds = {};
     } cases[] = {
         {"the first frame's children, in the constructor", withChildren, {{kMusic, 0, 10000}}},
+        {"a listener taken away on removedFromStage", movie(timeline(6, {}), leaving), {}},
         {"a class named as another package's", movie(timeline(1, {}), sameNames), {{kMusic, 0, 10000}}},
         {"objects taken back", movie(timeline(1, {}), making), {{kBlip, 100 * f, 100 * f + 5000}}, fewObjects},
         {"a game's looping timeline", movie(timeline(2, {}), game), {{kMusic, 0, 10 * 44100}}},
