@@ -287,15 +287,6 @@ Callable Avm2Scripts::classMethod(std::size_t owner, std::uint32_t method) const
 }
 
 Value Avm2Scripts::methodValue(const Value& self, const Member& found, std::size_t owner) {
-    Callable callable;
-    callable.self = self;
-    callable.owner = owner;
-    callable.builtin = found.builtin;
-    if (found.method && classes_[owner].abc) {
-        callable.abc = *classes_[owner].abc;
-        callable.method = *found.method;
-        callable.scopes = classes_[owner].scopes;
-    }
     // One closure for each object and method, so that a listener added and removed is the same.
     const bool cached = self.isObject();
     const auto cacheKey = std::make_tuple(self.object, owner, found.method.value_or(0), found.builtin);
@@ -304,6 +295,10 @@ Value Avm2Scripts::methodValue(const Value& self, const Member& found, std::size
         if (known != closures_.end())
             return Value::ofObject(known->second);
     }
+    Callable callable = found.method && classes_[owner].abc ? classMethod(owner, *found.method) : Callable{};
+    callable.self = self;
+    callable.owner = owner;
+    callable.builtin = found.builtin;
     const Value made = newFunction(std::move(callable));
     if (cached && made.isObject())
         closures_[cacheKey] = made.object;
@@ -454,7 +449,7 @@ Value Avm2Scripts::callProp(const Value& target, const std::string& name, std::v
     std::optional<std::size_t> cls = target.isObject() && target.object < heap_.size() ? heap_[target.object].cls : primitiveClass(target);
     if (target.isObject() && target.object < heap_.size() && heap_[target.object].classOf) {
         const std::size_t of = *heap_[target.object].classOf;
-        if (of == mathClass_)
+        if (of == mathClass_) // Math's functions go by the name called
             return mathCall(name, args);
         if (const Member* found = staticMember(of, name); found && found->kind == Member::Kind::Method)
             return callMember(target, *found, of, std::move(args));

@@ -448,7 +448,7 @@ void Avm2Scripts::installPlayer() {
     for (const char* name : kMathFunctions) {
         Member each;
         each.kind = Member::Kind::Method;
-        each.builtin = B::MathAbs; // the name picks the function
+        each.builtin = B::Math; // called by name (see callProp)
         math.statics[name] = each;
     }
     const std::pair<const char*, double> constants[] = {{"PI", M_PI}, {"E", M_E}, {"SQRT2", M_SQRT2}, {"SQRT1_2", M_SQRT1_2},
@@ -484,17 +484,12 @@ void Avm2Scripts::installPlayer() {
     mathClass_ = id("Math");
     buttonClass_ = id("flash.display::SimpleButton");
     uintClass_ = id("uint");
-    displayClass_ = id(kDisplay);
     movieClipClass_ = id("flash.display::MovieClip");
-    soundClass_ = id("flash.media::Sound");
     channelClass_ = id("flash.media::SoundChannel");
     transformClass_ = id("flash.media::SoundTransform");
     eventClass_ = id(kEvent);
-    errorClass_ = id("Error");
     stageClass_ = id("flash.display::Stage");
     loaderInfoClass_ = id("flash.display::LoaderInfo");
-    pointClass_ = id("flash.geom::Point");
-    rectangleClass_ = id("flash.geom::Rectangle");
     inert_ = playerObject(Kind::Inert);
 }
 
@@ -633,7 +628,6 @@ Value Avm2Scripts::callBuiltin(Builtin builtin, const Value& self, std::vector<V
     case B::FunctionCall: return callValue(self, at(0), args.size() > 1 ? std::vector<Value>(args.begin() + 1, args.end()) : std::vector<Value>{});
     case B::FunctionApply:
         return callValue(self, at(0), at(1).isObject() && at(1).object < heap_.size() ? heap_[at(1).object].items : std::vector<Value>{});
-    case B::MathAbs: return {};
     default: break;
     }
     if (builtin >= B::ArrayLength && builtin <= B::NumberToFixed)

@@ -26,9 +26,8 @@ enum class Builtin : std::uint16_t {
     StringLength, StringCharAt, StringCharCodeAt, StringIndexOf, StringLastIndexOf, StringSubstr, StringSubstring,
     StringSlice, StringToLower, StringToUpper, StringSplit, StringReplace, StringSearch, StringConcat, StringFromCharCode,
     NumberToFixed,
-    // Math
-    MathAbs, MathCeil, MathFloor, MathRound, MathMin, MathMax, MathRandom, MathSqrt, MathSin, MathCos, MathTan,
-    MathAtan, MathAtan2, MathPow, MathExp, MathLog, MathAsin, MathAcos,
+    // Math's functions (called by name: Math.abs(x), Math.random())
+    Math,
     // EventDispatcher
     AddEventListener, RemoveEventListener, DispatchEvent, HasEventListener,
     // DisplayObject, DisplayObjectContainer, MovieClip

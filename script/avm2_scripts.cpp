@@ -71,12 +71,13 @@ void Avm2Scripts::makeRoot() {
     if (loaderInfo_)
         if (const auto parameters = newObject(Kind::Object, objectClass_))
             heap_[*loaderInfo_].props["parameters"] = Value::ofObject(*parameters);
+    std::optional<std::size_t> documentClass;
     for (const auto& [name, character] : symbols_)
         if (character == 0)
-            documentClass_ = classNamed(qualifiedSymbol(name));
+            documentClass = classNamed(qualifiedSymbol(name));
     // (A document class built on classes the machine does not know is still made: its
     // constructor may start the music.)
-    const std::size_t cls = documentClass_.value_or(movieClipClass_);
+    const std::size_t cls = documentClass.value_or(movieClipClass_);
     root_ = newObject(Kind::Display, cls);
     if (!root_ || !stageObject_)
         return;

@@ -254,14 +254,12 @@ private:
     std::optional<ObjectId> root_, stageObject_, loaderInfo_;
     ObjectId global_ = 0; // where the player's globals and names defined by no script live
     ObjectId inert_ = 0;  // what the player's drawing and text objects are here
-    std::size_t objectClass_ = 0, arrayClass_ = 0, functionClass_ = 0, displayClass_ = 0, movieClipClass_ = 0,
-                soundClass_ = 0, channelClass_ = 0, transformClass_ = 0, eventClass_ = 0, errorClass_ = 0,
-                stageClass_ = 0, loaderInfoClass_ = 0, pointClass_ = 0, rectangleClass_ = 0, stringClass_ = 0, numberClass_ = 0,
+    std::size_t objectClass_ = 0, arrayClass_ = 0, functionClass_ = 0, movieClipClass_ = 0, channelClass_ = 0,
+                transformClass_ = 0, eventClass_ = 0, stageClass_ = 0, loaderInfoClass_ = 0, stringClass_ = 0, numberClass_ = 0,
                 booleanClass_ = 0, intClass_ = 0, uintClass_ = 0, classClass_ = 0, mathClass_ = 0, buttonClass_ = 0;
     std::size_t properties_ = 0;
     std::vector<ObjectId> free_; // objects taken back, to be made again
     std::size_t madeSinceCollect_ = 0;
-    std::optional<std::size_t> documentClass_;
     double mixerVolume_ = 1, mixerPan_ = 0;
     bool rootMade_ = false, loaded_ = false;
     std::uint32_t nextTimeout_ = 1;
